@@ -1,0 +1,15 @@
+// The overlay toolkit's font, aligned text and the blurred copy of the screen.
+#pragma once
+#include <SDL.h>
+
+enum TextAlign { AlignLeft = 1, AlignCentre = 2, AlignRight = 3 };
+
+extern SDL_Surface* KitFont;          // 95 glyphs of 15 by 21 in one row
+extern SDL_Surface* BlurredBackdrop;  // the blurred, brightened screen behind the overlay
+
+// The glyph of a character; characters outside 32..126 show as a space.
+int KitGlyphIndex(char c);
+// Draws text in the toolkit font with its top row at y, aligned on x.
+void DrawKitText(int x, int y, const char* text, TextAlign align);
+// Blurs and brightens the whole screen into BlurredBackdrop.
+void MakeBlurredBackdrop();

@@ -1,0 +1,5 @@
+#include "render/ground_canvas.h"
+
+int CanvasOriginX = 0, CanvasOriginY = 0;
+
+void RefreshGroundCanvas() {}

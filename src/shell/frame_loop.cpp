@@ -1,0 +1,91 @@
+#include "shell/frame_loop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "frontend/menus.h"
+#include "frontend/run_timer.h"
+#include "overlay/kit.h"
+#include "overlay/pause_overlay.h"
+#include "render/world_renderer.h"
+#include "shell/input.h"
+#include "shell/media.h"
+#include "sim/game_update.h"
+#include "world/new_game.h"
+
+SDL_Surface* ScreenSurface = nullptr;
+Uint8 QuitRequested = 0;
+int ScreenState = MainMenu;
+
+static const Uint32 MinFrameMs = 16;
+
+// Without an X display SDL 1.2 quietly falls back to a text-mode driver
+// that floods the terminal; say what is needed instead.
+static bool HasDisplay() {
+    const char* display = getenv("DISPLAY");
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    return (display && *display) || (driver && *driver);
+}
+
+bool StartUp(int bitsPerPixel) {
+    srand((unsigned)time(nullptr));
+    if (!HasDisplay()) {
+        fprintf(stderr, "quorb: no graphical display (DISPLAY is not set); "
+                        "run it under X, or headless with: xvfb-run ./quorb\n");
+        return false;
+    }
+    if (SDL_Init(SDL_INIT_EVERYTHING) < 0 && SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
+        fprintf(stderr, "quorb: cannot start SDL: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_ShowCursor(0);
+    ScreenSurface = SDL_SetVideoMode(640, 480, bitsPerPixel, SDL_DOUBLEBUF);
+    if (!ScreenSurface) {
+        fprintf(stderr, "quorb: cannot open the 640x480 window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_WM_SetCaption("Quorb", nullptr);
+    LoadMedia();
+    InitOverlayKit();
+    return true;
+}
+
+void RunScreen() {
+    switch (ScreenState) {
+    case MainMenu: RunMainMenu(); break;
+    case NewGame:
+        SetUpNewGame();
+        ScreenState = Playing;
+        break;
+    case Playing:
+        UpdateGame();
+        DrawWorld();
+        break;
+    case Options: RunOptionsScreen(); break;
+    case Instructions: RunInstructionsScreen(); break;
+    case Credits: RunCreditsScreen(); break;
+    default: break;
+    }
+    DrawRunTimer();
+    if (ScreenOverlayEnabled) SDL_UpperBlit(ScreenBorderSurface, nullptr, ScreenSurface, nullptr);
+}
+
+static void DrainEvents() {
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+        if (event.type == SDL_QUIT) QuitRequested = 1;
+    }
+}
+
+void RunFrame() {
+    Uint32 start = SDL_GetTicks();
+    SDL_PumpEvents();
+    SampleInput();
+    if (OverlayOpenness == 0) RunScreen();
+    RunOverlay();
+    SDL_Flip(ScreenSurface);
+    DrainEvents();
+    Uint32 spent = SDL_GetTicks() - start;
+    if (spent < MinFrameMs) SDL_Delay(MinFrameMs - spent);
+}

@@ -1,0 +1,17 @@
+// The program's start-up, the frame loop and the screen-state dispatch.
+#pragma once
+#include <SDL.h>
+
+enum ScreenStateId { MainMenu = 0, NewGame = 1, Playing = 2, Options = 3, Instructions = 4, Credits = 5 };
+
+extern SDL_Surface* ScreenSurface;  // the window's video surface, 640 by 480
+extern Uint8 QuitRequested;         // non-zero ends the loop after the current frame
+extern int ScreenState;             // a ScreenStateId; unknown values run no screen
+
+// Seeds rand, starts SDL, opens the window at the given depth (0: the display's) and loads
+// everything; false, with a line on stderr, when the game cannot run.
+bool StartUp(int bitsPerPixel);
+// The screen step: the current screen, the run timer and the screen border.
+void RunScreen();
+// One whole frame: input, screen, overlay, flip, event drain and pacing.
+void RunFrame();

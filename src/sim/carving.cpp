@@ -1,0 +1,3 @@
+#include "sim/carving.h"
+
+void CarveWalls(float, float, float, float) {}

@@ -1,0 +1,5 @@
+// Cutting holes into the wall rectangles.
+#pragma once
+
+// Removes from every wall rectangle the part the given rectangle covers, keeping the pieces around it.
+void CarveWalls(float x, float y, float width, float height);

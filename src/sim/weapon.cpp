@@ -1,0 +1,5 @@
+#include "sim/weapon.h"
+
+ShotTraceList ShotTraces;
+
+void FireWeapon(bool) {}

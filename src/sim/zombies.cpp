@@ -1,0 +1,3 @@
+#include "sim/zombies.h"
+
+void UpdateZombies() {}

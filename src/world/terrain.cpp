@@ -1,0 +1,5 @@
+#include "world/terrain.h"
+
+TerrainBinGrid TerrainBins;
+
+void BuildTerrain() {}

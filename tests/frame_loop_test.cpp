@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "frontend/run_timer.h"
+#include "overlay/pause_overlay.h"
+#include "shell/frame_loop.h"
+#include "shell/frame_timing.h"
+#include "test_support.h"
+
+class FrameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnterTempDir();
+        ASSERT_TRUE(StartTestGame());
+    }
+};
+
+TEST_F(FrameLoopTest, QuitEventEndsTheLoopAfterItsFrame) {
+    RunFrame();
+    EXPECT_EQ(QuitRequested, 0);
+    PushQuit();
+    RunFrame();
+    EXPECT_EQ(QuitRequested, 1);
+}
+
+TEST_F(FrameLoopTest, FrameLastsAtLeastSixteenMilliseconds) {
+    RunFrame();
+    Uint32 before = SDL_GetTicks();
+    RunFrame();
+    RunFrame();
+    EXPECT_GE(SDL_GetTicks() - before, 32u);
+}
+
+TEST_F(FrameLoopTest, UnknownStateRunsNoScreenButKeepsTheFrameGoing) {
+    ScreenState = 42;
+    RunFrame();
+    RunFrame();
+    EXPECT_EQ(ScreenState, 42);
+    EXPECT_EQ(QuitRequested, 0);
+}
+
+TEST_F(FrameLoopTest, ScreenStepIsSkippedWhileOverlayIsNotClosed) {
+    OverlayOpenness = 0.001f;
+    FrameTimeScale = 0.5f;
+    FrameTimeMs = 100;
+    RunScreen();  // runs the timer step directly: scale follows FrameTimeMs
+    EXPECT_FLOAT_EQ(FrameTimeScale, 3.0f);
+    FrameTimeScale = 0.5f;
+    RunFrame();  // the overlay is open: no screen step, so no scale update
+    EXPECT_FLOAT_EQ(FrameTimeScale, 0.5f);
+}

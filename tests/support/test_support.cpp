@@ -1,0 +1,103 @@
+#include "test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "png_file.h"
+#include "shell/frame_loop.h"
+#include "shell/pixels.h"
+
+void OpenTestScreen() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    ScreenSurface = SDL_SetVideoMode(640, 480, 32, 0);
+}
+
+bool StartTestGame() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return StartUp(32);
+}
+
+std::string EnterTempDir() {
+    char pattern[] = "/tmp/quorb-test-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir) return std::string();
+    if (chdir(dir) != 0) return std::string();
+    return dir;
+}
+
+std::string GeneratedMediaRoot() {
+    std::string media = QUORB_MEDIA_DIR;
+    struct stat info;
+    if (stat((media + "/Game/map.dat").c_str(), &info) != 0) return std::string();
+    return media.substr(0, media.rfind('/'));
+}
+
+bool EnterGeneratedMediaRoot() {
+    std::string root = GeneratedMediaRoot();
+    return !root.empty() && chdir(root.c_str()) == 0;
+}
+
+void MakeParentDirs(const std::string& path) {
+    for (size_t i = 1; i < path.size(); i++) {
+        if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
+    }
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+    MakeParentDirs(path);
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+SDL_Surface* MakeRgbaSurface(int w, int h) {
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000);
+}
+
+void SetRgba(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    PutPixel(s, x, y, SDL_MapRGBA(s->format, r, g, b, a));
+}
+
+void FillRgba(SDL_Surface* s, int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+    SDL_Rect box = {(Sint16)x, (Sint16)y, (Uint16)w, (Uint16)h};
+    SDL_FillRect(s, &box, SDL_MapRGBA(s->format, r, g, b, a));
+}
+
+bool SavePng(const std::string& path, SDL_Surface* s) {
+    MakeParentDirs(path);
+    return WritePngSurface(path.c_str(), s);
+}
+
+void PushKey(Uint8 type, int sym) {
+    SDL_Event event = {};
+    event.type = type;
+    event.key.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = (SDLKey)sym;
+    SDL_PushEvent(&event);
+}
+
+void PushMouseButton(Uint8 type, int button) {
+    SDL_Event event = {};
+    event.type = type;
+    event.button.type = type;
+    event.button.button = (Uint8)button;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
+void PushQuit() {
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
+void ScreenRgb(int x, int y, Uint8* r, Uint8* g, Uint8* b) {
+    SDL_GetRGB(GetPixel(ScreenSurface, x, y), ScreenSurface->format, r, g, b);
+}

@@ -1,0 +1,35 @@
+// Shared set-up for the headless tests: the video mode, temporary folders, fixture files, events.
+#pragma once
+#include <SDL.h>
+#include <string>
+
+// Starts SDL with the dummy drivers and opens the 640x480 screen at 32 bits per pixel.
+void OpenTestScreen();
+// Runs the game's own start-up (at 32 bits per pixel) with the current folder as the game folder.
+bool StartTestGame();
+// Makes a fresh empty folder and changes into it; returns its path.
+std::string EnterTempDir();
+// The folder holding the generated media ("" when they have not been generated).
+std::string GeneratedMediaRoot();
+// Changes into the folder holding the generated "Media"; false when there is none.
+bool EnterGeneratedMediaRoot();
+// Creates the parent folders of a path.
+void MakeParentDirs(const std::string& path);
+// Writes text to a file, creating its folders.
+void WriteTextFile(const std::string& path, const std::string& text);
+// A 32-bit RGBA software surface, all pixels 0.
+SDL_Surface* MakeRgbaSurface(int w, int h);
+// Sets one pixel of a 32-bit surface from its colour channels.
+void SetRgba(SDL_Surface* s, int x, int y, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+// Fills a rectangle of a 32-bit surface.
+void FillRgba(SDL_Surface* s, int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b, Uint8 a);
+// Writes a surface as PNG, creating its folders; false on failure.
+bool SavePng(const std::string& path, SDL_Surface* s);
+// Queues a key event (SDL_KEYDOWN or SDL_KEYUP) for the given key symbol.
+void PushKey(Uint8 type, int sym);
+// Queues a mouse-button event (SDL_MOUSEBUTTONDOWN or SDL_MOUSEBUTTONUP).
+void PushMouseButton(Uint8 type, int button);
+// Queues a quit event.
+void PushQuit();
+// The colour channels of the screen pixel at (x, y).
+void ScreenRgb(int x, int y, Uint8* r, Uint8* g, Uint8* b);
