@@ -3,3 +3,4 @@
 TerrainBinGrid TerrainBins;
 
 void BuildTerrain() {}
+int CoverMaskSlot(SDL_Surface*, Uint32, int, int, SlotRect*, int) { return 0; }

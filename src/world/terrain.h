@@ -16,5 +16,15 @@ struct TerrainBinGrid {
 
 extern TerrainBinGrid TerrainBins;
 
+// One rectangle of a mask slot, in pixels relative to the slot's top-left corner.
+struct SlotRect {
+    Uint8 x, y, w, h;
+};
+
+// Covers the white pixels of the 50 by 50 slot at (sx, sy) of a mask picture greedily with
+// rectangles, in scan order; stores at most room of them and returns how many there are in all.
+// Pixels outside the picture count as not white.
+int CoverMaskSlot(SDL_Surface* mask, Uint32 white, int sx, int sy, SlotRect* out, int room);
+
 // Turns the three mask pictures into rectangles in the (empty) bins, following TileMap.
 void BuildTerrain();
