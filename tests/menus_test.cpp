@@ -83,24 +83,23 @@ TEST_F(MenusTest, FirstFramesSlideInFromTheEdges) {
 // back from hovered it rests a hair above 175 rather than below, one pixel further out than before.
 TEST_F(MenusTest, HoverHasHysteresis) {
     struct Step {
-        int mouseX;
+        void (*screen)();
+        const double* slide;
+        int mouseX, mouseY;  // a first step with no hover sets the button at rest
         bool settlesHovered;
+    } steps[] = {
+        {RunMainMenu, &MenuButtonSlide[0], 600, 280, false},  {RunMainMenu, &MenuButtonSlide[0], 175, 280, false},
+        {RunMainMenu, &MenuButtonSlide[0], 174, 280, true},   {RunMainMenu, &MenuButtonSlide[0], 199, 280, true},
+        {RunMainMenu, &MenuButtonSlide[0], 200, 280, false},  {RunMainMenu, &MenuButtonSlide[0], 176, 280, false},
+        {RunMainMenu, &MenuButtonSlide[0], 175, 280, true},   {RunBackButton, &BackButtonSlide, 0, 450, false},
+        {RunBackButton, &BackButtonSlide, 465, 450, false},   {RunBackButton, &BackButtonSlide, 466, 450, true},
+        {RunBackButton, &BackButtonSlide, 441, 450, true},    {RunBackButton, &BackButtonSlide, 440, 450, false},
+        {RunBackButton, &BackButtonSlide, 464, 450, false},   {RunBackButton, &BackButtonSlide, 465, 450, true},
     };
-    const Step menuSteps[] = {{175, false}, {174, true}, {199, true}, {200, false}, {176, false}, {175, true}};
-    Point(600, 280);
-    Frames(RunMainMenu, 400);
-    for (const Step& s : menuSteps) {
-        Point(s.mouseX, 280);
-        Frames(RunMainMenu, 400);
-        EXPECT_EQ(MenuButtonSlide[0] > 190, s.settlesHovered) << "main menu, x " << s.mouseX;
-    }
-    const Step backSteps[] = {{465, false}, {466, true}, {441, true}, {440, false}, {464, false}, {465, true}};
-    Point(0, 450);
-    Frames(RunBackButton, 400);
-    for (const Step& s : backSteps) {
-        Point(s.mouseX, 450);
-        Frames(RunBackButton, 400);
-        EXPECT_EQ(BackButtonSlide > 190, s.settlesHovered) << "back button, x " << s.mouseX;
+    for (const Step& s : steps) {
+        Point(s.mouseX, s.mouseY);
+        Frames(s.screen, 400);
+        EXPECT_EQ(*s.slide > 190, s.settlesHovered) << "pointer at " << s.mouseX << "," << s.mouseY;
     }
 }
 
