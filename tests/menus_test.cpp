@@ -14,7 +14,9 @@ protected:
     void SetUp() override { OpenTestScreen(); }
 
     SDL_Surface* Picture(int w, int h, Uint8 r, Uint8 g, Uint8 b) {
-        SDL_Surface* s = SDL_DisplayFormat(MakeRgbaSurface(w, h));
+        SDL_Surface* art = MakeRgbaSurface(w, h);
+        SDL_Surface* s = SDL_DisplayFormat(art);
+        SDL_FreeSurface(art);
         SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, r, g, b));
         return s;
     }
