@@ -133,7 +133,8 @@ TEST_F(RunTimerTest, SaveReplacesTheFileWhole) {
 }
 
 TEST_F(RunTimerTest, UnwritableRecordStaysInMemory) {
-    std::string folder = EnterTempDir();
+    char folder[4096];
+    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
     ASSERT_EQ(mkdir("besttime.dat", 0755), 0);  // cannot be replaced by a file
     BestTimeMs = 0;
     RunTimeMs = 700;
@@ -142,7 +143,7 @@ TEST_F(RunTimerTest, UnwritableRecordStaysInMemory) {
     EXPECT_EQ(FolderListing(), "besttime.dat");
 
     ASSERT_EQ(rmdir("besttime.dat"), 0);
-    ASSERT_EQ(rmdir(folder.c_str()), 0);  // the working folder itself is gone
+    ASSERT_EQ(rmdir(folder), 0);  // the working folder itself is gone
     RunTimeMs = 600;
     SaveBestTime();
     EXPECT_EQ(BestTimeMs, 600);
