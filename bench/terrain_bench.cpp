@@ -1,5 +1,5 @@
 // The terrain build (per tile and pixel by pixel) and wall carving, on the generated media when
-// they exist, otherwise on a generated fixture map with masks.
+// they exist, otherwise on a fixture map with masks of a few blocks per tile.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,10 +35,10 @@ bool EnterMedia() {
         fprintf(stderr, "terrain from the generated media in %s\n", media.c_str());
         return chdir(media.substr(0, media.rfind('/')).c_str()) == 0;
     }
-    fprintf(stderr, "no generated media: terrain from a fixture map with masks\n");
+    fprintf(stderr, "no generated media: terrain from a fixture map with blocky masks\n");
     if (!mkdtemp(FixtureDir) || chdir(FixtureDir) != 0) return false;
     atexit(RemoveFixture);
-    return WriteTerrainFixture(1);
+    return WriteTerrainFixture(1, true);
 }
 
 int TerrainRectTotal() {

@@ -113,10 +113,11 @@ struct FixturePicture {
     }
 };
 
-// Paints one slot of a mask in one of several styles: empty, full, a few blocks, noise, or a
-// fine pattern of more than 50 rectangles; with stray near-white and half-transparent white.
-inline void PaintFixtureSlot(FixturePicture& mask, int sx, int sy, FixtureRandom& random) {
-    switch (random.Next(6)) {
+// Paints one slot of a mask in one of several styles: empty, full, a few blocks, or (unless
+// blocky, the kind of terrain a real map has) noise or a fine pattern of more than 50
+// rectangles; with stray near-white and half-transparent white.
+inline void PaintFixtureSlot(FixturePicture& mask, int sx, int sy, FixtureRandom& random, bool blocky) {
+    switch (random.Next(blocky ? 3 : 6)) {
     case 0: break;
     case 1: mask.Fill(sx, sy, 50, 50, 255, 255, 255, 255); break;
     case 2:
@@ -140,7 +141,7 @@ inline void PaintFixtureSlot(FixturePicture& mask, int sx, int sy, FixtureRandom
 
 // Writes "Media/Game/map.dat" (all 44 tiles at random) and the three mask pictures below the
 // current folder; white is also painted between the slots, where nothing may read it.
-inline bool WriteTerrainFixture(uint32_t seed) {
+inline bool WriteTerrainFixture(uint32_t seed, bool blocky = false) {
     FixtureRandom random = {seed};
     mkdir("Media", 0755);
     mkdir("Media/Game", 0755);
@@ -159,7 +160,7 @@ inline bool WriteTerrainFixture(uint32_t seed) {
         FixturePicture mask = {208, 572, std::vector<uint8_t>(208 * 572 * 4, 0)};
         mask.Fill(0, 0, 208, 572, 0, 0, 0, 255);
         for (int i = 0; i < 5; i++) mask.Fill(52 * i, 0, 1, 572, 255, 255, 255, 255);
-        for (int t = 0; t < 44; t++) PaintFixtureSlot(mask, TileAtlasRects[t].x, TileAtlasRects[t].y, random);
+        for (int t = 0; t < 44; t++) PaintFixtureSlot(mask, TileAtlasRects[t].x, TileAtlasRects[t].y, random, blocky);
         if (!WritePngRgba(TerrainMaskPaths[layer], mask.w, mask.h, mask.rgba.data())) return false;
     }
     return true;
