@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,12 +25,25 @@ bool StartTestGame() {
     return StartUp(32);
 }
 
+static char TempDirPath[64];
+
+static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    chmod(path, 0700);  // tests make read-only folders and unreadable files
+    return remove(path);
+}
+
+static void RemoveTempDir() {
+    if (chdir("/tmp") == 0) nftw(TempDirPath, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 std::string EnterTempDir() {
-    char pattern[] = "/tmp/quorb-test-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return std::string();
-    if (chdir(dir) != 0) return std::string();
-    return dir;
+    snprintf(TempDirPath, sizeof(TempDirPath), "/tmp/quorb-test-XXXXXX");
+    if (!mkdtemp(TempDirPath)) return std::string();
+    if (chdir(TempDirPath) != 0) return std::string();
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered) atexit(RemoveTempDir);
+    cleanupRegistered = true;
+    return TempDirPath;
 }
 
 std::string GeneratedMediaRoot() {
@@ -100,4 +114,17 @@ void PushQuit() {
 
 void ScreenRgb(int x, int y, Uint8* r, Uint8* g, Uint8* b) {
     SDL_GetRGB(GetPixel(ScreenSurface, x, y), ScreenSurface->format, r, g, b);
+}
+
+bool SaveTestFont(const std::string& path, int cellPitch, const int* widths) {
+    SDL_Surface* sheet = MakeRgbaSurface(cellPitch, 95 * cellPitch);
+    for (int i = 0; i < 95; i++) {
+        int top = i * cellPitch + 1;
+        SetRgba(sheet, 1, top + 10, 0, 255, 0, 255);
+        int width = widths ? widths[i] : -1;
+        if (width >= 0 && width < cellPitch - 2) FillRgba(sheet, width + 2, top, cellPitch - width - 2, 1, 255, 0, 0, 255);
+    }
+    bool saved = SavePng(path, sheet);
+    SDL_FreeSurface(sheet);
+    return saved;
 }
