@@ -2,10 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "ogg_file.h"
 
-const int MusicRate = 22050;
+static const int MusicRate = 22050;
 static const int StepSamples = 2700;  // a sixteenth note, 122.5 beats a minute
 static const int Bars = 16;
 static const int LoopSamples = Bars * 16 * StepSamples;
@@ -183,7 +184,8 @@ static void RunEcho() {
     }
 }
 
-std::vector<float> ComposeMusic() {
+// The loop as interleaved stereo samples.
+static std::vector<float> ComposeMusic() {
     Mix.assign(2 * (size_t)LoopSamples, 0);
     EchoSend.assign(LoopSamples, 0);
     for (int bar = 0; bar < Bars; bar++) PlayBar(bar);

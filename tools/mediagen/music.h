@@ -2,10 +2,6 @@
 // synthesised note by note into a loop that joins its own start without a seam.
 #pragma once
 #include <string>
-#include <vector>
 
-// The loop as interleaved stereo samples at MusicRate.
-std::vector<float> ComposeMusic();
-extern const int MusicRate;
 // Writes the loop as mediaDir/Game/music/Nimbrel.ogg.
 bool WriteMusic(const std::string& mediaDir);

@@ -132,3 +132,18 @@ bool WritePersonPictures(const std::string& mediaDir) {
     }
     return true;
 }
+
+// Copies a keyed sprite turned by angle (nearest pixel) over the picture, centred on (cx, cy).
+void DrawTurnedSprite(Picture& dst, const Picture& sprite, float cx, float cy, float angle) {
+    float c = cosf(angle), s = sinf(angle), half = sprite.w / 2.0f;
+    for (int y = -sprite.h; y <= sprite.h; y++) {
+        for (int x = -sprite.w; x <= sprite.w; x++) {
+            float sx = c * x + s * y + half, sy = -s * x + c * y + half;
+            int ix = (int)floorf(sx), iy = (int)floorf(sy);
+            if (ix < 0 || iy < 0 || ix >= sprite.w || iy >= sprite.h) continue;
+            Colour px = PixelColour(sprite, ix, iy);
+            if (px.r == KeyCyan.r && px.g == KeyCyan.g && px.b == KeyCyan.b) continue;
+            SetPixel(dst, (int)cx + x, (int)cy + y, px, 255);
+        }
+    }
+}

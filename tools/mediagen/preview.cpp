@@ -1,6 +1,7 @@
 #include "preview.h"
 
 #include "map_design.h"
+#include <cmath>
 #include <cstring>
 
 #include "fonts.h"
@@ -36,14 +37,32 @@ Colour WorldPixel(int x, int y) {
     return PixelColour(Painted, x % 50, 50 * MapTiles[x / 50][y / 50] + y % 50);
 }
 
-static void WriteView(const std::string& dir, const char* name, int cx, int cy) {
+static Picture View(int cx, int cy) {
     Picture view = NewPicture(640, 480, {0, 0, 0}, 255);
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++) {
             int wx = cx - 320 + x, wy = cy - 240 + y;
             if (wx >= 0 && wy >= 0 && wx < 5000 && wy < 5000) SetPixel(view, x, y, WorldPixel(wx, wy), 255);
         }
-    SavePicture(view, dir, name);
+    return view;
+}
+
+static void WriteView(const std::string& dir, const char* name, int cx, int cy) { SavePicture(View(cx, cy), dir, name); }
+
+// The start of a game: the player in the middle, zombies closing in, marks of the fight.
+static void WriteActionView(const std::string& dir) {
+    Picture view = View(3050, 3000);
+    Picture player = PersonPicture(1), zombie = PersonPicture(2), hit = PersonPicture(3), dead = PersonPicture(4);
+    const float px = 300, py = 260;
+    DrawTurnedSprite(view, dead, 380, 200, 0.4f);
+    DrawTurnedSprite(view, hit, 350, 300, 2.0f);
+    for (int i = 0; i < 12; i++) {
+        float a = i * 0.52f, d = 70 + 25 * (i % 4);
+        float zx = px + cosf(a) * d * 1.6f, zy = py + sinf(a) * d;
+        DrawTurnedSprite(view, zombie, zx, zy, atan2f(py - zy, px - zx));
+    }
+    DrawTurnedSprite(view, player, px, py, -0.5f);
+    SavePicture(view, dir, "view-action.png");
 }
 
 void WriteMapPreviews(const std::string& dir) {
@@ -67,6 +86,7 @@ void WriteMapPreviews(const std::string& dir) {
     WriteView(dir, "view-ruins.png", 4200, 3950);
     WriteView(dir, "view-lake.png", 1100, 3000);
     WriteView(dir, "view-stream.png", 4000, 2000);
+    WriteActionView(dir);
 }
 
 // Every person picture enlarged 6 times, side by side, over grass and floor.

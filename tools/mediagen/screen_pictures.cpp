@@ -12,21 +12,6 @@
 
 static const char* const ButtonLabels[5] = {"New Game", "Options", "Instructions", "Credits", "Quit"};
 
-// Copies a keyed sprite turned by angle (nearest pixel) over the picture, centred on (cx, cy).
-static void DrawTurnedSprite(Picture& dst, const Picture& sprite, float cx, float cy, float angle) {
-    float c = cosf(angle), s = sinf(angle), half = sprite.w / 2.0f;
-    for (int y = -sprite.h; y <= sprite.h; y++) {
-        for (int x = -sprite.w; x <= sprite.w; x++) {
-            float sx = c * x + s * y + half, sy = -s * x + c * y + half;
-            int ix = (int)floorf(sx), iy = (int)floorf(sy);
-            if (ix < 0 || iy < 0 || ix >= sprite.w || iy >= sprite.h) continue;
-            Colour px = PixelColour(sprite, ix, iy);
-            if (px.r == KeyCyan.r && px.g == KeyCyan.g && px.b == KeyCyan.b) continue;
-            SetPixel(dst, (int)cx + x, (int)cy + y, px, 255);
-        }
-    }
-}
-
 Picture MenuBackground() {
     PrepareWorldPixels();
     const int left = 2180, top = 1180;  // the middle bridge and the road north to the compound
@@ -119,6 +104,8 @@ Picture MenuToggle(bool on) {
     return p;
 }
 
+// A dark rim two pixels wide and a shade that fades out within 56 pixels of each side, so
+// the middle of the screen stays untouched.
 Picture ScreenBorder() {
     Picture p = NewPicture(640, 480, Ink, 0);
     for (int y = 0; y < 480; y++) {
@@ -126,9 +113,8 @@ Picture ScreenBorder() {
             int ex = x < 639 - x ? x : 639 - x, ey = y < 479 - y ? y : 479 - y;
             float ax = ex < 56 ? (1 - ex / 56.0f) * (1 - ex / 56.0f) : 0;
             float ay = ey < 56 ? (1 - ey / 56.0f) * (1 - ey / 56.0f) : 0;
-            float a = 1 - (1 - ax) * (1 - ay);
-            if (ex < 2 || ey < 2) a = 0.9f;
-            SetPixel(p, x, y, Ink, (int)(a * 130 + (ex < 2 || ey < 2 ? 100 : 0)));
+            float shade = 1 - (1 - ax) * (1 - ay);
+            SetPixel(p, x, y, Ink, ex < 2 || ey < 2 ? 220 : (int)(shade * 130));
         }
     }
     return p;

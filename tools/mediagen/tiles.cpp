@@ -96,8 +96,6 @@ int DoorTileForSide(int side) {
     return -1;
 }
 
-const char* TileName(int t) { return t >= 0 && t < TileCount ? TileDefs[t].name : "?"; }
-
 // --- Shapes -------------------------------------------------------------------------------
 
 // A gentle bend of a shore line that vanishes at both ends (s = 0 and 1), so shores of
@@ -142,22 +140,12 @@ static void ShapeWater(int t, TileShape& shape) {
             if (WaterDepth(t, x, y) > 0) shape.kind[y][x] = KindWater;
 }
 
-// The deck covers the water across its span, and runs a few pixels onto the bank as a ramp.
+// The deck runs the whole length of its tile, over the water and onto the bank, so that a
+// road in the next cell leads straight onto it.
 static void ShapeDeck(int t, TileShape& shape) {
     int run = TileDefs[t].bridge;
     if (run == NoBridge) return;
-    int first = 50, last = -1;
     for (int a = 0; a < 50; a++) {
-        for (int b = DeckFirst; b <= DeckLast; b++) {
-            bool water = run == BridgeNorthSouth ? shape.kind[a][b] == KindWater : shape.kind[b][a] == KindWater;
-            if (!water) continue;
-            if (a < first) first = a;
-            if (a > last) last = a;
-        }
-    }
-    first = first - 6 < 0 ? 0 : first - 6;
-    last = last + 6 > 49 ? 49 : last + 6;
-    for (int a = first; a <= last; a++) {
         for (int b = DeckFirst; b <= DeckLast; b++) {
             int x = run == BridgeNorthSouth ? b : a, y = run == BridgeNorthSouth ? a : b;
             shape.kind[y][x] = KindGround;
@@ -369,7 +357,7 @@ static Colour WaterColour(int x, int y, float toLand) {
     float swell = PeriodicNoise(x, y, 10, 50, 81) * 0.6f + PeriodicNoise(x, y, 5, 50, 82) * 0.4f;
     c = ScaleColour(c, 0.92f + 0.16f * swell);
     int streak = (x + 50 - (int)(HashUnit(y / 2, 0, 83) * 50)) % 50;
-    if (y % 7 == 3 && streak < 4 && swell > 0.5f) c = MixColour(c, WaterGlint, 0.45f);
+    if (y % 7 == 3 && streak < 3 && swell > 0.6f) c = MixColour(c, WaterGlint, 0.22f);
     if (toLand <= 1.0f) return MixColour(c, Foam, 0.5f);
     if (toLand <= 2.0f) return MixColour(c, Foam, 0.18f);
     return c;

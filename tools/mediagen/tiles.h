@@ -46,8 +46,6 @@ int TileWaterCorners(int t);
 int WallTileForSides(int sides);
 // The door tile for a doorway in a wall on one side, -1 when there is none.
 int DoorTileForSide(int side);
-// A short name of the tile, for notes and messages.
-const char* TileName(int t);
 // Works out the shape of tile t.
 void BuildTileShape(int t, TileShape& shape);
 // Paints tile t, whose shape is given, into the picture at (ox, oy).
