@@ -112,6 +112,7 @@ TEST_F(WeaponTest, ZombieCloserThanFourteenPixelsToTheLineIsHit) {
     hit->x = 1000;
     hit->y = 1014;  // exactly 14 from (1000, 1000): missed
     player->cooldown = 0;
+    SeedForSpread(0);
     FireWeapon(true);
     ExpectTrace(910, 1000, 1600, 1000);
     EXPECT_EQ(hit->health, 100.0f);
@@ -143,6 +144,7 @@ TEST_F(WeaponTest, WallStopsTheShotAndEachShotDigsDeeper) {
     EXPECT_TRUE(IsInsideWall(1105, 1015));
 
     player->cooldown = 0;
+    SeedForSpread(0);
     FireWeapon(true);
     ExpectTrace(910, 1010, 1107, 1010);
     EXPECT_FALSE(IsInsideWall(1111, 1010));

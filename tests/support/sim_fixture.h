@@ -75,7 +75,7 @@ inline Uint32 CanvasPixel(int x, int y) {
 }
 
 // The colour frame k of a fixture sheet is filled with.
-inline Uint32 FrameColour(int k) { return 0x00100000u * (Uint32)(k + 1) + 0x40u; }
+inline Uint32 FrameColour(int k) { return (Uint32)(k + 1) * 6 << 16 | 0x4040u; }
 
 // A sheet of 40 square frames, each filled with its own colour except for a cyan (keyed)
 // top-left pixel.
