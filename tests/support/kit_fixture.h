@@ -15,7 +15,7 @@ inline KitColour KitGlyphColour(int i) { return {(Uint8)(100 + i), 40, 200}; }
 inline KitColour KitCellColour(int k, int lit) { return {(Uint8)(20 + 20 * k), (Uint8)(lit ? 220 : 110), 5}; }
 // Frame f of the pointer sheet.
 inline KitColour KitPointerColour(int f) { return {(Uint8)(30 + 40 * f), 250, 60}; }
-// The panel bar; its rows 61 to 69 are cyan, the colour key.
+// The panel bar; its top 3 rows are cyan, the colour key.
 inline KitColour KitBarColour() { return {70, 60, 50}; }
 const int KitBarHeight = 131;
 
@@ -39,7 +39,7 @@ inline void WriteKitFixturePictures() {
 
     SDL_Surface* bar = MakeRgbaSurface(640, KitBarHeight);
     FillKit(bar, 0, 0, 640, KitBarHeight, KitBarColour());
-    FillKit(bar, 0, 61, 640, 9, {0, 255, 255});
+    FillKit(bar, 0, 0, 640, 3, {0, 255, 255});
     SavePng("Media/Halvane/TopBottomBorder.png", bar);
     SDL_FreeSurface(bar);
 
@@ -54,6 +54,13 @@ inline bool ScreenIs(int x, int y, KitColour c) {
     Uint8 r, g, b;
     ScreenRgb(x, y, &r, &g, &b);
     return r == c.r && g == c.g && b == c.b;
+}
+
+// Whether the screen pixel at (x, y) comes from some glyph of the font.
+inline bool ScreenHasGlyph(int x, int y) {
+    Uint8 r, g, b;
+    ScreenRgb(x, y, &r, &g, &b);
+    return r >= 100 && r <= 194 && g == 40 && b == 200;
 }
 
 // Fills the whole screen with one colour.
