@@ -21,24 +21,15 @@ static void OpenScreen(int bits) {
     }
 }
 
-// The X display's 32-bit screen, read and written directly.
-static void BM_BlurredBackdrop32(benchmark::State& state) {
-    OpenScreen(32);
+// 32 bits, as an X display gives it, is read and written directly; 16 bits goes through SDL's
+// colour conversions.
+static void BM_BlurredBackdrop(benchmark::State& state) {
+    OpenScreen((int)state.range(0));
     for (auto _ : state) {
         MakeBlurredBackdrop();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_BlurredBackdrop32)->Unit(benchmark::kMillisecond);
-
-// A 16-bit screen, through SDL's colour conversions.
-static void BM_BlurredBackdrop16(benchmark::State& state) {
-    OpenScreen(16);
-    for (auto _ : state) {
-        MakeBlurredBackdrop();
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_BlurredBackdrop16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurredBackdrop)->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

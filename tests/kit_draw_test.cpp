@@ -25,10 +25,7 @@ TEST(KitGlyphTest, PrintableCharactersMapInOrderAndTheRestToSpace) {
 class KitTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OpenTestScreen();
-        EnterTempDir();
-        WriteKitFixturePictures();
-        InitOverlayKit();
+        StartKitWithFixtures();
         ASSERT_NE(KitFont, nullptr);
     }
 };

@@ -17,10 +17,7 @@ const KitColour Black = {0, 0, 0};
 class KitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OpenTestScreen();
-        EnterTempDir();
-        WriteKitFixturePictures();
-        InitOverlayKit();
+        StartKitWithFixtures();
         FillScreen(Black);
     }
 };

@@ -84,10 +84,7 @@ static Uint32 SurfacePixel(SDL_Surface* s, int x, int y) { return GetPixel(s, x,
 class PauseOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OpenTestScreen();
-        EnterTempDir();
-        WriteKitFixturePictures();
-        InitOverlayKit();
+        StartKitWithFixtures();
         FillScreen(Black);
         // Well clear of the buttons and of the pixels the tests look at.
         MouseX = 600;
@@ -96,35 +93,26 @@ protected:
 };
 
 TEST_F(PauseOverlayTest, OpennessEasesOpenAndShutLandingExactlyInStep39) {
-    const double opening[] = {7.167, 13.856, 20.099, 25.925};
-    const double closing[] = {92.833, 86.144, 79.901};
-    for (int step = 1; step <= 39; step++) {
-        OverlayFrame(step == 1);
-        EXPECT_EQ(OverlayRequested, 1);
-        if (step <= 4) {
-            EXPECT_NEAR(OverlayOpenness, opening[step - 1], 0.0005) << step;
+    struct Direction {
+        Uint8 requested;
+        double firstSteps[4];
+        float end;
+    } directions[] = {
+        {1, {7.167, 13.856, 20.099, 25.925}, 100},
+        {0, {92.833, 86.144, 79.901, 74.075}, 0},
+    };
+    for (const Direction& d : directions) {
+        for (int step = 1; step <= 39; step++) {
+            OverlayFrame(step == 1);
+            EXPECT_EQ(OverlayRequested, d.requested);
+            if (step <= 4) {
+                EXPECT_NEAR(OverlayOpenness, d.firstSteps[step - 1], 0.0005) << step;
+            }
+            EXPECT_EQ(OverlayOpenness == d.end, step == 39) << step;
         }
-        if (step < 39) {
-            EXPECT_LT(OverlayOpenness, 100.0f) << step;
-        }
+        OverlayFrame();
+        EXPECT_EQ(OverlayOpenness, d.end);
     }
-    EXPECT_EQ(OverlayOpenness, 100.0f);
-    OverlayFrame();
-    EXPECT_EQ(OverlayOpenness, 100.0f);
-
-    for (int step = 1; step <= 39; step++) {
-        OverlayFrame(step == 1);
-        EXPECT_EQ(OverlayRequested, 0);
-        if (step <= 3) {
-            EXPECT_NEAR(OverlayOpenness, closing[step - 1], 0.0005) << step;
-        }
-        if (step < 39) {
-            EXPECT_GT(OverlayOpenness, 0.0f) << step;
-        }
-    }
-    EXPECT_EQ(OverlayOpenness, 0.0f);
-    OverlayFrame();
-    EXPECT_EQ(OverlayOpenness, 0.0f);
 }
 
 // Escape turns the overlay round at once; only an opening from fully closed freezes the screen.

@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 
+#include "overlay/kit.h"
 #include "shell/frame_loop.h"
 #include "test_support.h"
 
@@ -47,6 +48,14 @@ inline void WriteKitFixturePictures() {
     for (int f = 0; f < 5; f++) FillKit(pointer, 96 * f, 0, 96, 96, KitPointerColour(f));
     SavePng("Media/Halvane/Cursor.png", pointer);
     SDL_FreeSurface(pointer);
+}
+
+// Opens the test screen in a fresh folder holding the stand-in pictures and starts the toolkit.
+inline void StartKitWithFixtures() {
+    OpenTestScreen();
+    EnterTempDir();
+    WriteKitFixturePictures();
+    InitOverlayKit();
 }
 
 // Whether the screen pixel at (x, y) has the colour.
