@@ -99,7 +99,7 @@ void AnimateOverlay() {
             OverlayRequested = 0;
         } else {
             OverlayRequested = 1;
-            // Reopening while still closing keeps the picture frozen before.
+            // Reopening while still closing keeps the picture frozen earlier.
             if (o == 0) FreezeScreen();
         }
     }
@@ -137,13 +137,14 @@ void DrawOverlayPanel() {
 // Writes the snapshot into a file just created for it; a failure leaves no empty file behind.
 static void WriteSnapshot(int fd, const char* name) {
     FILE* file = fdopen(fd, "wb");
+    if (!file) close(fd);
     SDL_RWops* out = file ? SDL_RWFromFP(file, 1) : nullptr;
-    if (!out) {
-        if (file) fclose(file); else close(fd);
-        unlink(name);
+    if (out) {
+        SDL_SaveBMP_RW(GameSnapshot, out, 1);
         return;
     }
-    SDL_SaveBMP_RW(GameSnapshot, out, 1);
+    if (file) fclose(file);
+    unlink(name);
 }
 
 void SaveScreenshot() {
