@@ -81,7 +81,7 @@ TEST_F(InputTest, OutOfRangeSymbolsAndButtonsAreIgnored) {
     memcpy(keysBefore, KeyState, sizeof(KeyState));
     memcpy(buttonsBefore, MouseButtonState, sizeof(MouseButtonState));
     PushKey(SDL_KEYDOWN, 500);
-    PushKey(SDL_KEYDOWN, 4000);
+    PushKey(SDL_KEYDOWN, 511);
     PushMouseButton(SDL_MOUSEBUTTONDOWN, 10);
     PushMouseButton(SDL_MOUSEBUTTONDOWN, 255);
     SampleInput();

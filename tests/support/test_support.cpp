@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,12 +25,25 @@ bool StartTestGame() {
     return StartUp(32);
 }
 
+static char TempDirPath[64];
+
+static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
+    chmod(path, 0700);  // tests make read-only folders and unreadable files
+    return remove(path);
+}
+
+static void RemoveTempDir() {
+    if (chdir("/tmp") == 0) nftw(TempDirPath, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 std::string EnterTempDir() {
-    char pattern[] = "/tmp/quorb-test-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) return std::string();
-    if (chdir(dir) != 0) return std::string();
-    return dir;
+    snprintf(TempDirPath, sizeof(TempDirPath), "/tmp/quorb-test-XXXXXX");
+    if (!mkdtemp(TempDirPath)) return std::string();
+    if (chdir(TempDirPath) != 0) return std::string();
+    static bool cleanupRegistered = false;
+    if (!cleanupRegistered) atexit(RemoveTempDir);
+    cleanupRegistered = true;
+    return TempDirPath;
 }
 
 std::string GeneratedMediaRoot() {

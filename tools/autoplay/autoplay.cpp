@@ -1,0 +1,210 @@
+#include "autoplay.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bot.h"
+#include "frontend/run_timer.h"
+#include "overlay/kit.h"
+#include "png_file.h"
+#include "render/world_renderer.h"
+#include "shell/frame_loop.h"
+#include "shell/frame_timing.h"
+#include "shell/media.h"
+#include "sim/game_update.h"
+#include "sim/weapon.h"
+#include "world/actors.h"
+#include "world/new_game.h"
+#include "world/terrain.h"
+#include "world/tile_map.h"
+
+bool StartAutoplay() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) return false;
+    ScreenSurface = SDL_SetVideoMode(640, 480, 32, 0);
+    if (!ScreenSurface) return false;
+    LoadMedia();
+    InitOverlayKit();
+    return true;
+}
+
+static void HashBytes(Uint64& hash, const void* data, size_t size) {
+    const Uint8* bytes = (const Uint8*)data;
+    for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
+}
+
+Uint64 WorldHash() {
+    Uint64 hash = 1469598103934665603ull;
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) {
+            for (int k = 0; k < ActorBins.count[x][y]; k++) {
+                const Actor* a = ActorBins.actors[x][y][k];
+                float fields[] = {a->x, a->y, a->angle, a->vx, a->vy, a->cooldown, a->health};
+                HashBytes(hash, &a->type, sizeof(a->type));
+                HashBytes(hash, fields, sizeof(fields));
+            }
+            for (int k = 0; k < TerrainBins.count[x][y]; k++) {
+                const TerrainRect* r = TerrainBins.rects[x][y][k];
+                HashBytes(hash, r, sizeof(*r));
+            }
+        }
+    }
+    return hash;
+}
+
+bool WorldIsConsistent(std::string* why) {
+    char text[160];
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) {
+            int actors = ActorBins.count[x][y], rects = TerrainBins.count[x][y];
+            if (actors < 0 || actors > 25 || rects < 0 || rects > 50) {
+                snprintf(text, sizeof(text), "cell (%d, %d) holds %d actors and %d rectangles", x, y, actors, rects);
+                *why = text;
+                return false;
+            }
+            for (int k = 0; k < actors; k++) {
+                const Actor* a = ActorBins.actors[x][y][k];
+                int tx = std::clamp((int)((a->x + 25) / 50), 0, MapWidth - 1);
+                int ty = std::clamp((int)((a->y + 25) / 50), 0, MapHeight - 1);
+                // A move into a full cell waits for a later frame, so only then may an actor lag.
+                if ((tx != x || ty != y) && ActorBins.count[tx][ty] < 25) {
+                    snprintf(text, sizeof(text), "actor at (%.1f, %.1f) is in cell (%d, %d), not (%d, %d)",
+                             a->x, a->y, x, y, tx, ty);
+                    *why = text;
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+int CountZombies() {
+    int zombies = 0;
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) {
+            for (int k = 0; k < ActorBins.count[x][y]; k++) zombies += ActorBins.actors[x][y][k]->type == Zombie;
+        }
+    }
+    return zombies;
+}
+
+// Health of all zombies together; a hit takes 40, a removed dead zombie (at -20) gives 20 back.
+static double ZombieHealth() {
+    double total = 0;
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) {
+            for (int k = 0; k < ActorBins.count[x][y]; k++) {
+                const Actor* a = ActorBins.actors[x][y][k];
+                if (a->type == Zombie) total += a->health;
+            }
+        }
+    }
+    return total;
+}
+
+static double WallArea() {
+    double area = 0;
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) {
+            for (int k = 0; k < TerrainBins.count[x][y]; k++) {
+                const TerrainRect* r = TerrainBins.rects[x][y][k];
+                if (r->layer == Wall) area += (double)r->w * r->h;
+            }
+        }
+    }
+    return area;
+}
+
+static void Percentiles(std::vector<double>& samples, double& median, double& p99, double& max) {
+    if (samples.empty()) return;
+    std::sort(samples.begin(), samples.end());
+    median = samples[samples.size() / 2];
+    p99 = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+    max = samples.back();
+}
+
+static double MicrosecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+static void SaveScreenshotPng(const AutoplayOptions& options, long frame) {
+    char path[1024];
+    snprintf(path, sizeof(path), "%s/autoplay-%06ld.png", options.screenshotDir.c_str(), frame);
+    WritePngSurface(path, ScreenSurface);
+}
+
+// One frame of play as the frame loop runs it, with the bot's input and a fixed frame length.
+static void PlayFrame(const AutoplayOptions& options, GameSummary& summary, std::vector<double>& updateUs,
+                      std::vector<double>& drawUs) {
+    BotStep();
+    FrameTimeMs = options.frameMs;
+    int zombiesBefore = CountZombies();
+    double healthBefore = ZombieHealth();
+    double wallsBefore = WallArea();
+
+    auto start = std::chrono::steady_clock::now();
+    UpdateGame();
+    updateUs.push_back(MicrosecondsSince(start));
+    if (options.draw) {
+        start = std::chrono::steady_clock::now();
+        DrawWorld();
+        drawUs.push_back(MicrosecondsSince(start));
+    }
+    DrawRunTimer();
+
+    int removed = zombiesBefore - CountZombies();
+    summary.hits += std::lround((healthBefore - ZombieHealth() + 20.0 * removed) / 40.0);
+    summary.shots += ShotTraces.count;
+    if (ShotTraces.count > 0 && WallArea() < wallsBefore) summary.carves++;
+}
+
+GameSummary PlayGame(const AutoplayOptions& options) {
+    GameSummary summary;
+    std::vector<double> updateUs, drawUs;
+    FrameTimeMs = options.frameMs;
+    ScreenState = NewGame;
+    SetUpNewGame();
+    ScreenState = Playing;
+    while (ScreenState == Playing && summary.frames < options.frameLimit) {
+        PlayFrame(options, summary, updateUs, drawUs);
+        summary.frames++;
+        if (options.screenshotEvery > 0 && summary.frames % options.screenshotEvery == 0) {
+            SaveScreenshotPng(options, summary.frames);
+        }
+        if (options.progressEvery > 0 && summary.frames % options.progressEvery == 0) {
+            printf("frame %7ld  time %s  zombies %4d  health %5.1f\n", summary.frames,
+                   FormatRunTime(RunTimeMs).c_str(), CountZombies(), PlayerActor ? PlayerActor->health : 0.0f);
+            fflush(stdout);
+        }
+    }
+    summary.zombiesLeft = CountZombies();
+    summary.health = PlayerActor ? PlayerActor->health : 0;
+    summary.won = ScreenState == MainMenu && summary.zombiesLeft == 0;
+    summary.lost = ScreenState == MainMenu && !summary.won;
+    summary.runTimeMs = RunTimeMs;
+    summary.worldHash = WorldHash();
+    Percentiles(updateUs, summary.updateMedianUs, summary.updateP99Us, summary.updateMaxUs);
+    Percentiles(drawUs, summary.drawMedianUs, summary.drawP99Us, summary.drawMaxUs);
+    return summary;
+}
+
+void PrintSummary(const GameSummary& s) {
+    printf("outcome      %s\n", s.won ? "won" : (s.lost ? "lost" : "unfinished"));
+    printf("frames       %ld\n", s.frames);
+    printf("run time     %s\n", FormatRunTime(s.runTimeMs).c_str());
+    printf("zombies left %d\n", s.zombiesLeft);
+    printf("shots        %ld\n", s.shots);
+    printf("hits         %ld\n", s.hits);
+    printf("walls carved %ld\n", s.carves);
+    printf("health       %.2f\n", s.health);
+    printf("update us    median %.1f  p99 %.1f  max %.1f\n", s.updateMedianUs, s.updateP99Us, s.updateMaxUs);
+    printf("draw us      median %.1f  p99 %.1f  max %.1f\n", s.drawMedianUs, s.drawP99Us, s.drawMaxUs);
+    printf("world hash   %016llx\n", (unsigned long long)s.worldHash);
+}

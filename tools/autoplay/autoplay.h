@@ -1,0 +1,40 @@
+// Playing whole games headless with the game's own code, and what a run reports.
+#pragma once
+#include <SDL.h>
+#include <string>
+
+struct AutoplayOptions {
+    unsigned seed = 1;
+    int frameMs = 16;          // the fixed length of every frame
+    long frameLimit = 200000;  // frames per game at most
+    bool draw = true;          // draw the world each frame as the game does
+    int screenshotEvery = 0;   // save the screen every N frames (0: never)
+    std::string screenshotDir = ".";
+    int progressEvery = 0;     // print a progress line every N frames (0: never)
+};
+
+struct GameSummary {
+    bool won = false, lost = false;
+    long frames = 0;
+    int runTimeMs = 0;
+    int zombiesLeft = 0;
+    long shots = 0, hits = 0, carves = 0;
+    float health = 0;
+    double updateMedianUs = 0, updateP99Us = 0, updateMaxUs = 0;
+    double drawMedianUs = 0, drawP99Us = 0, drawMaxUs = 0;
+    Uint64 worldHash = 0;
+};
+
+// Opens the headless 640x480x32 screen and loads the media from the current folder.
+bool StartAutoplay();
+// Plays one game from the set-up to its end or the frame limit.
+GameSummary PlayGame(const AutoplayOptions& options);
+// A hash of every actor and terrain rectangle, in walking order.
+Uint64 WorldHash();
+// Whether every actor sits in the bin its position maps to and all counts are within their caps;
+// otherwise says why.
+bool WorldIsConsistent(std::string* why);
+// The number of zombies in the bins.
+int CountZombies();
+// Prints a summary as one block of lines.
+void PrintSummary(const GameSummary& summary);

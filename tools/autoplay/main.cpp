@@ -1,0 +1,65 @@
+// quorb-autoplay: plays whole games headless with the game's own code and a bot at the controls.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "autoplay.h"
+
+static void Usage() {
+    printf("usage: quorb-autoplay [options]   (run from the folder holding Media/)\n"
+           "  --seed N          random seed (default 1)\n"
+           "  --frame-ms N      fixed frame length in milliseconds (default 16)\n"
+           "  --frames N        frame limit per game (default 200000)\n"
+           "  --games N         games to play back to back (default 1)\n"
+           "  --no-draw         update only, do not draw\n"
+           "  --screenshot N    save the screen as PNG every N frames\n"
+           "  --screenshot-dir D  where screenshots go (default .)\n"
+           "  --progress N      print a progress line every N frames (default 1000)\n");
+}
+
+int main(int argc, char** argv) {
+    AutoplayOptions options;
+    options.progressEvery = 1000;
+    int games = 1;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!strcmp(arg, "--no-draw")) {
+            options.draw = false;
+        } else if (!strcmp(arg, "--help") || !value) {
+            Usage();
+            return strcmp(arg, "--help") ? 2 : 0;
+        } else if (!strcmp(arg, "--seed")) {
+            options.seed = (unsigned)strtoul(value, nullptr, 10), i++;
+        } else if (!strcmp(arg, "--frame-ms")) {
+            options.frameMs = atoi(value), i++;
+        } else if (!strcmp(arg, "--frames")) {
+            options.frameLimit = atol(value), i++;
+        } else if (!strcmp(arg, "--games")) {
+            games = atoi(value), i++;
+        } else if (!strcmp(arg, "--screenshot")) {
+            options.screenshotEvery = atoi(value), i++;
+        } else if (!strcmp(arg, "--screenshot-dir")) {
+            options.screenshotDir = value, i++;
+        } else if (!strcmp(arg, "--progress")) {
+            options.progressEvery = atoi(value), i++;
+        } else {
+            Usage();
+            return 2;
+        }
+    }
+    if (!StartAutoplay()) {
+        fprintf(stderr, "quorb-autoplay: cannot open the headless screen\n");
+        return 1;
+    }
+    srand(options.seed);
+    int won = 0;
+    for (int game = 1; game <= games; game++) {
+        printf("game %d\n", game);
+        GameSummary summary = PlayGame(options);
+        PrintSummary(summary);
+        won += summary.won;
+    }
+    printf("won %d of %d\n", won, games);
+    return 0;
+}
