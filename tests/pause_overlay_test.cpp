@@ -292,11 +292,12 @@ TEST_F(PauseOverlayTest, ScreenshotNeverOverwritesAnExistingFile) {
 }
 
 TEST_F(PauseOverlayTest, ScreenshotThatCannotBeCreatedWritesNothing) {
-    std::string dir = EnterTempDir();
-    ASSERT_EQ(rmdir(dir.c_str()), 0);  // the current folder is gone: nothing can be created in it
+    ASSERT_EQ(mkdir("gone", 0755), 0);
+    ASSERT_EQ(chdir("gone"), 0);
+    ASSERT_EQ(rmdir("../gone"), 0);  // the current folder is gone: nothing can be created in it
     SaveScreenshot();
     struct stat info;
-    EXPECT_NE(stat(dir.c_str(), &info), 0);
+    EXPECT_NE(stat("../gone", &info), 0);
 }
 
 TEST(ScreenshotWithoutKitTest, NothingIsWrittenWithoutASnapshot) {
