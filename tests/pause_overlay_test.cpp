@@ -322,8 +322,10 @@ TEST(PauseOverlayFrameTest, ScreenStandsStillUntilTheFortiethFrameAfterResume) {
     FrameTimeScale = Untouched;
     PushKey(SDL_KEYUP, SDLK_ESCAPE);
     for (int frame = 0; frame < 45; frame++) {
+        Uint32 before = PreviousFrameTicks;
         RunFrame();
-        EXPECT_GE(FrameTimeMs, 16);
+        EXPECT_GT(PreviousFrameTicks, before);
+        EXPECT_EQ(FrameTimeMs, (int)(PreviousFrameTicks - before));
     }
     EXPECT_EQ(OverlayOpenness, 100.0f);
 
