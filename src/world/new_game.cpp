@@ -18,19 +18,6 @@ static const float SpawnClearance = 12.0f;
 // many rejections in a row never happen, so the game then starts with the zombies placed so far.
 static const int MaxRejectedDraws = 1000000;
 
-// Releases every rectangle and actor of the grid the previous map read left.
-static void EmptyBins() {
-    for (int y = 0; y < MapHeight; y++) {
-        for (int x = 0; x < MapWidth; x++) {
-            for (int k = 0; k < TerrainBins.count[x][y]; k++) delete TerrainBins.rects[x][y][k];
-            TerrainBins.count[x][y] = 0;
-            for (int k = 0; k < ActorBins.count[x][y]; k++) delete ActorBins.actors[x][y][k];
-            ActorBins.count[x][y] = 0;
-        }
-    }
-    PlayerActor = nullptr;  // it was released with its bin
-}
-
 // The player is the only actor right after its creation: the last lone actor of any cell.
 static void FindPlayer() {
     for (int y = 0; y < MapHeight; y++) {
@@ -58,7 +45,9 @@ static void SpawnZombies() {
 }
 
 void SetUpNewGame() {
-    EmptyBins();
+    ClearTerrain();
+    ClearActors();
+    PlayerActor = nullptr;  // it went with its bin
     ReadMap();
     BuildTerrain();
     RunTimeMs = 0;
