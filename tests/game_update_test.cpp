@@ -48,10 +48,7 @@ TEST_F(GameUpdateTest, StepScaleIsLimitedButRunTimeCountsRealMilliseconds) {
         EXPECT_EQ(RunTimeMs, 1000 + c.ms);
         EXPECT_FLOAT_EQ(zombie->x, 2000 + 0.4f * c.limited);  // the phases used the limited scale
         EXPECT_EQ(ScreenState, Playing);
-        // the next case starts from an empty world
-        for (int x = 0; x < 100; x++)
-            for (int y = 0; y < 100; y++)
-                while (ActorBins.count[x][y]) RemoveActor(x, y, 0);
+        ClearActors();  // the next case starts from an empty world
     }
 }
 
@@ -112,9 +109,7 @@ TEST_F(GameUpdateTest, DefeatOnlyWhenHealthReachesExactlyZero) {
         EXPECT_EQ(player->health, c.healthAfter);
         EXPECT_EQ(ScreenState, c.state);
         EXPECT_EQ(BestTimeMs, 0);
-        for (int x = 0; x < 100; x++)
-            for (int y = 0; y < 100; y++)
-                while (ActorBins.count[x][y]) RemoveActor(x, y, 0);
+        ClearActors();  // the next case starts from an empty world
     }
     EXPECT_FALSE(std::ifstream("besttime.dat").good());
 }

@@ -122,9 +122,7 @@ TEST_F(ZombiesTest, CrowdedPairsArePushedApart) {
         UpdateZombies();
         EXPECT_NEAR(std::hypot(b->x - a->x, b->y - a->y), c.endDistance, 1e-4);
         EXPECT_NEAR((a->x + b->x) / 2, 1000 + c.dx / 2, 1e-4);  // both moved alike
-        for (int x = 0; x < 100; x++)
-            for (int y = 0; y < 100; y++)
-                while (ActorBins.count[x][y]) RemoveActor(x, y, 0);
+        ClearActors();  // the next case starts from an empty world
     }
 }
 
@@ -166,9 +164,9 @@ TEST_F(ZombiesTest, BodiesOnTheSamePointStayFinite) {
                     EXPECT_TRUE(std::isfinite(a->x) && std::isfinite(a->y) && std::isfinite(a->angle));
                     EXPECT_GT(a->x, 900.0f);  // no zombie was scrubbed to the map's corner
                 }
-                while (ActorBins.count[x][y]) RemoveActor(x, y, 0);
             }
         }
+        ClearActors();
         EXPECT_TRUE(std::isfinite(CameraX) && std::isfinite(CameraY) && std::isfinite(CameraZoom));
         EXPECT_TRUE(std::isfinite(AimX) && std::isfinite(AimY));
     }
