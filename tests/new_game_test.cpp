@@ -47,7 +47,7 @@ TEST_F(NewGameTest, FirstGameStartsThePlayerAndCameraAtTheFixedPoint) {
     EXPECT_EQ(CameraZoom, 1.0f);
     EXPECT_EQ(ViewAngle, 0.0f);
     EXPECT_EQ(RunTimeMs, 0);
-    EXPECT_EQ(CountZombies(), 1000);  // an open map never fills a cell
+    EXPECT_EQ(CountZombies(), 1000);  // with this seed no cell of the open map fills up
     EXPECT_EQ(CountActors(), 1001);
 }
 
