@@ -171,6 +171,7 @@ GameSummary PlayGame(const AutoplayOptions& options) {
     FrameTimeMs = options.frameMs;
     ScreenState = NewGame;
     SetUpNewGame();
+    ResetBot();
     ScreenState = Playing;
     while (ScreenState == Playing && summary.frames < options.frameLimit) {
         PlayFrame(options, summary, updateUs, drawUs);
