@@ -1,61 +1,47 @@
 #include "bot.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
+#include "bot_map.h"
 #include "shell/frame_timing.h"
 #include "shell/input.h"
 #include "sim/collision.h"
 #include "sim/player.h"
 #include "world/actors.h"
 #include "world/new_game.h"
-#include "world/terrain.h"
 #include "world/tile_map.h"
 
 // How the bot plays. Zombies walk straight at the player and slide along whatever stops them,
 // so inside a building the walls hold back all but the few that find the door, and those come
-// in one after the other into the line of fire. The bot therefore looks for the building with
-// the narrowest doors, runs there (dodging and shooting what stands in the way), and holds the
-// room, shooting whatever comes in sight, nearest first. When nothing has come in sight for a
-// while, the rest are stuck outside against the walls: it then goes out and runs, at top speed
-// and without turning back, through the thin stream of zombies that running makes of them
-// (those left far behind come back on a ring around the player), cutting its lane with the
-// weapon.
+// in one after the other into the line of fire. The bot therefore picks the building with the
+// narrowest doors, goes there round the crowds (waiting to shoot down any zombie in its way),
+// and holds it, shooting whatever comes in sight, nearest first. When nothing has come in sight
+// for a while, the rest are stuck outside against the walls: it goes out and runs at top speed
+// without turning back, for a player who keeps running meets a thin stream of zombies (those
+// left far behind come back on a ring around the player) rather than a closing crowd, and cuts
+// its lane through that stream with the weapon.
 
-static float Param(const char* name, float value) {
-    const char* v = getenv(name);
-    return v ? (float)atof(v) : value;
-}
+enum Mode { Travelling, Holding, Running };
 
 enum { MaxSeen = 1000, Headings = 32, RollFrames = 120, RollStep = 4, RollPoints = RollFrames / RollStep };
-enum { GridCell = 10, GridSize = 500, MaxShelters = 64 };
 
 static const float TwoPi = 6.2831855f;
 static const float TopSpeed = 2.5f;
 static const float ZombieSpeed = 0.4f;
 static const float BodyRadius = 13.0f;      // the player's 12 with a pixel to spare
+static const float SeeRadius = 820.0f;      // the zombies farther away are moved near anyway
 static const float ShotRange = 680.0f;      // a little short of the weapon's 700
 static const float DodgeRadius = 420.0f;    // zombies farther away cannot reach a rolled path
-static const float SafeDistance = 44.0f;    // zombies nearer than this to the path cost
-static const float LaneWidth = 45.0f;       // half width of the lane a run sweeps
+static const float SafeDistance = 44.0f;    // zombies nearer than this to a path make it costly
+static const float LaneWidth = 45.0f;       // half the width of the lane a run sweeps
 static const float LaneLength = 650.0f;
 static const float EdgeKeepOff = 700.0f;    // respawns beyond the map's edge pile up on it
+static const float OpenWanted = 200.0f;     // ground narrower than this corners a run
 static const int CourseRethinkFrames = 30;
 static const float CourseKeep = 3.0f;       // how much better a new course must be
-static const float CourseWeight = 6.0f;
-static const float TurnWeight = 10.0f;
-static const float DodgeWeight = 10.0f;
-static const int WallReach = 25;            // cells: how far a wall counts as enclosing
-static const float WideRadius = 17.0f;      // a body this wide passes no door
-static const int MaxShelterCells = 2500;
-static const int IdleFramesBeforeSortie = (int)Param("IDLE", 180);
-
-enum Mode { Travel, Hold, Run };
-
-struct Seen {
-    float x, y, health;
-};
+static const int RerouteFrames = 15;
+static const int IdleFramesBeforeSortie = 180;
+static const float WayBlockedWidth = 36.0f; // a zombie this near the way ahead blocks it
 
 struct Path {
     float x[RollPoints], y[RollPoints];
@@ -63,36 +49,16 @@ struct Path {
     float cost;
 };
 
-struct Shelter {
-    float x, y;     // where to stand
-    int exitCells;  // how wide its doors to the outside are, in grid cells
-    int cells;      // how big it is inside
-};
-
 static Seen SeenZombies[MaxSeen];
 static int SeenCount;
-
-// The walking grid: which cells a body fits in, which hold walls, how many of the eight
-// directions meet a wall within WallReach, and walking distances to the chosen shelter.
-static bool CellFree[GridSize][GridSize];     // a body fits
-static bool CellWide[GridSize][GridSize];     // a body too wide for any door fits
-static bool CellWall[GridSize][GridSize];
-static bool CellOutside[GridSize][GridSize];
-static bool CellGrown[GridSize][GridSize];
-static bool CellInside[GridSize][GridSize];   // already given to a shelter
-static short FlowDistance[GridSize][GridSize];
-static int GridQueue[GridSize * GridSize];
-
-static Shelter Shelters[MaxShelters];
-static int ShelterCount;
-static int ChosenShelter = -1;
-
 static Mode BotMode;
-static float Course;
+static int ChosenShelter;
+static float Course;        // the heading the bot runs on, or the way to the shelter
 static bool HasCourse;
 static int FramesToRethink;
+static int FramesToReroute;
 static float LastHeading;
-static int IdleFrames;
+static int IdleFrames;      // frames since the bot last had a zombie to shoot
 
 static float Length(float x, float y) { return std::sqrt(x * x + y * y); }
 
@@ -106,266 +72,6 @@ static float StepScale() {
     return s < 0.2f ? 0.2f : (s > 2.5f ? 2.5f : s);
 }
 
-static bool OnGrid(int x, int y) { return x >= 0 && y >= 0 && x < GridSize && y < GridSize; }
-
-// ---- The walking grid and shelters ----
-
-static void MarkWalls() {
-    for (int y = 0; y < GridSize; y++) {
-        for (int x = 0; x < GridSize; x++) CellWall[x][y] = false;
-    }
-    for (int cy = 0; cy < MapHeight; cy++) {
-        for (int cx = 0; cx < MapWidth; cx++) {
-            for (int k = 0; k < TerrainBins.count[cx][cy]; k++) {
-                const TerrainRect* r = TerrainBins.rects[cx][cy][k];
-                if (r->layer != Wall) continue;
-                for (int y = (int)(r->y / GridCell); y <= (int)((r->y + r->h) / GridCell); y++) {
-                    for (int x = (int)(r->x / GridCell); x <= (int)((r->x + r->w) / GridCell); x++) {
-                        if (OnGrid(x, y)) CellWall[x][y] = true;
-                    }
-                }
-            }
-        }
-    }
-}
-
-static int CountEnclosingWalls(int x, int y) {
-    static const int Rays[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-    int walls = 0;
-    for (const auto& ray : Rays) {
-        for (int step = 1; step <= WallReach; step++) {
-            int rx = x + ray[0] * step, ry = y + ray[1] * step;
-            if (!OnGrid(rx, ry)) break;
-            if (CellWall[rx][ry]) {
-                walls++;
-                break;
-            }
-        }
-    }
-    return walls;
-}
-
-static const int Sides[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-
-// Floods the grid from the queued cells through the cells the test lets in, marking them.
-template <typename Test>
-static int Flood(int head, int tail, bool (&marked)[GridSize][GridSize], Test lets) {
-    while (head < tail) {
-        int x = GridQueue[head] / GridSize, y = GridQueue[head] % GridSize;
-        head++;
-        for (const auto& side : Sides) {
-            int nx = x + side[0], ny = y + side[1];
-            if (!OnGrid(nx, ny) || marked[nx][ny] || !lets(nx, ny)) continue;
-            marked[nx][ny] = true;
-            GridQueue[tail++] = nx * GridSize + ny;
-        }
-    }
-    return tail;
-}
-
-// Outside is what a body too wide for any door reaches from open ground, and the strip along
-// the walls that only a slimmer body reaches; everything else a body fits in is inside.
-static void MarkOutside() {
-    int tail = 0;
-    for (int y = 0; y < GridSize; y++) {
-        for (int x = 0; x < GridSize; x++) {
-            CellOutside[x][y] = CellWide[x][y] && CountEnclosingWalls(x, y) <= 3;
-            if (CellOutside[x][y]) GridQueue[tail++] = x * GridSize + y;
-        }
-    }
-    Flood(0, tail, CellOutside, [](int x, int y) { return CellWide[x][y]; });
-    for (int grow = 0; grow < 2; grow++) {
-        tail = 0;
-        for (int y = 0; y < GridSize; y++) {
-            for (int x = 0; x < GridSize; x++) {
-                if (CellOutside[x][y]) GridQueue[tail++] = x * GridSize + y;
-            }
-        }
-        for (int i = 0; i < tail; i++) {
-            int x = GridQueue[i] / GridSize, y = GridQueue[i] % GridSize;
-            for (const auto& side : Sides) {
-                int nx = x + side[0], ny = y + side[1];
-                if (OnGrid(nx, ny) && CellFree[nx][ny] && !CellWide[nx][ny]) CellGrown[nx][ny] = true;
-            }
-        }
-        for (int y = 0; y < GridSize; y++) {
-            for (int x = 0; x < GridSize; x++) CellOutside[x][y] = CellOutside[x][y] || CellGrown[x][y];
-        }
-    }
-}
-
-static void SurveyGrid() {
-    MarkWalls();
-    for (int y = 0; y < GridSize; y++) {
-        for (int x = 0; x < GridSize; x++) {
-            CellFree[x][y] = !IsTerrainBlocked(x * GridCell + 5.0f, y * GridCell + 5.0f, BodyRadius);
-            CellWide[x][y] = !IsTerrainBlocked(x * GridCell + 5.0f, y * GridCell + 5.0f, WideRadius);
-            CellGrown[x][y] = false;
-            CellInside[x][y] = false;
-        }
-    }
-    MarkOutside();
-}
-
-static bool IsExit(int x, int y) {
-    for (const auto& side : Sides) {
-        int nx = x + side[0], ny = y + side[1];
-        if (OnGrid(nx, ny) && CellOutside[nx][ny]) return true;
-    }
-    return false;
-}
-
-// Whether a wall stands on the straight line between two points.
-static bool WallBetween(float x0, float y0, float x1, float y1) {
-    float d = Length(x1 - x0, y1 - y0);
-    for (float t = 0; t < d; t += 5) {
-        if (IsInsideWall(x0 + (x1 - x0) * t / d, y0 + (y1 - y0) * t / d)) return true;
-    }
-    return false;
-}
-
-// Whether a body walks the straight line between two points without touching terrain.
-static bool StraightWalk(float x0, float y0, float x1, float y1) {
-    float d = Length(x1 - x0, y1 - y0);
-    for (float t = 0; t < d; t += 8) {
-        if (IsTerrainBlocked(x0 + (x1 - x0) * t / d, y0 + (y1 - y0) * t / d, BodyRadius)) return false;
-    }
-    return true;
-}
-
-// How far a body standing at (x, y) is from terrain, in steps of 5 pixels up to 80.
-static float Clearance(float x, float y) {
-    float r = 40;
-    while (r < 80 && !IsTerrainBlocked(x, y, r + 5)) r += 5;
-    return r;
-}
-
-// Stands the shelter where a body is clear of the walls, sees a door, and has the most time to
-// shoot what comes in through it.
-static void PlaceShelter(int first, int last, Shelter& shelter) {
-    float best = -1;
-    for (int i = first; i < last; i++) {
-        int x = GridQueue[i] / GridSize, y = GridQueue[i] % GridSize;
-        float px = x * GridCell + 5.0f, py = y * GridCell + 5.0f;
-        if (IsTerrainBlocked(px, py, 40)) continue;
-        float nearestExit = 1e9f;
-        bool seesExit = false;
-        for (int j = first; j < last; j++) {
-            int ex = GridQueue[j] / GridSize, ey = GridQueue[j] % GridSize;
-            if (!IsExit(ex, ey)) continue;
-            float ox = ex * GridCell + 5.0f, oy = ey * GridCell + 5.0f;
-            nearestExit = std::fmin(nearestExit, Length(ox - px, oy - py));
-            if (!seesExit) seesExit = !WallBetween(px, py, ox, oy);
-        }
-        if (!seesExit) continue;
-        float score = std::fmin(nearestExit, 150.0f) + Clearance(px, py);
-        if (score > best) {
-            best = score;
-            shelter.x = px;
-            shelter.y = py;
-        }
-    }
-    if (best < 0) shelter.cells = 0;
-}
-
-static void FindShelters() {
-    ShelterCount = 0;
-    for (int y = 0; y < GridSize && ShelterCount < MaxShelters; y++) {
-        for (int x = 0; x < GridSize && ShelterCount < MaxShelters; x++) {
-            if (!CellFree[x][y] || CellOutside[x][y] || CellInside[x][y]) continue;
-            CellInside[x][y] = true;
-            GridQueue[0] = x * GridSize + y;
-            int cells = Flood(0, 1, CellInside, [](int cx, int cy) { return CellFree[cx][cy] && !CellOutside[cx][cy]; });
-            Shelter shelter = {0, 0, 0, cells};
-            for (int i = 0; i < cells; i++) shelter.exitCells += IsExit(GridQueue[i] / GridSize, GridQueue[i] % GridSize);
-            if (cells < 100 || cells > MaxShelterCells || shelter.exitCells == 0) continue;
-            PlaceShelter(0, cells, shelter);
-            if (shelter.cells > 0) Shelters[ShelterCount++] = shelter;
-        }
-    }
-}
-
-static void MakeFlow(float gx, float gy) {
-    for (int y = 0; y < GridSize; y++) {
-        for (int x = 0; x < GridSize; x++) FlowDistance[x][y] = -1;
-    }
-    int head = 0, tail = 0;
-    int sx = (int)(gx / GridCell), sy = (int)(gy / GridCell);
-    FlowDistance[sx][sy] = 0;
-    GridQueue[tail++] = sx * GridSize + sy;
-    while (head < tail) {
-        int x = GridQueue[head] / GridSize, y = GridQueue[head] % GridSize;
-        head++;
-        for (const auto& side : Sides) {
-            int nx = x + side[0], ny = y + side[1];
-            if (!OnGrid(nx, ny) || !CellFree[nx][ny] || FlowDistance[nx][ny] >= 0) continue;
-            FlowDistance[nx][ny] = FlowDistance[x][y] + 1;
-            GridQueue[tail++] = nx * GridSize + ny;
-        }
-    }
-}
-
-static bool FlowKnown(int x, int y) { return OnGrid(x, y) && FlowDistance[x][y] >= 0; }
-
-// The walking distance in cells from (x, y) to the shelter; a body pressed against terrain may
-// stand in a cell the flow does not know, so the nearest known cell around it is taken.
-static bool NearestFlowCell(float x, float y, int& cx, int& cy) {
-    int px = (int)(x / GridCell), py = (int)(y / GridCell);
-    cx = -1;
-    for (int dy = -2; dy <= 2; dy++) {
-        for (int dx = -2; dx <= 2; dx++) {
-            if (!FlowKnown(px + dx, py + dy)) continue;
-            if (cx < 0 || FlowDistance[px + dx][py + dy] < FlowDistance[cx][cy]) {
-                cx = px + dx;
-                cy = py + dy;
-            }
-        }
-    }
-    if (FlowKnown(px, py)) {
-        cx = px;
-        cy = py;
-    }
-    return cx >= 0;
-}
-
-// The point some cells down the flow from (x, y).
-static bool FlowTarget(float x, float y, int steps, float& tx, float& ty) {
-    int cx, cy;
-    if (!NearestFlowCell(x, y, cx, cy)) return false;
-    for (int step = 0; step < steps; step++) {
-        int bx = cx, by = cy;
-        for (const auto& side : Sides) {
-            if (FlowKnown(cx + side[0], cy + side[1]) && FlowDistance[cx + side[0]][cy + side[1]] < FlowDistance[bx][by]) {
-                bx = cx + side[0];
-                by = cy + side[1];
-            }
-        }
-        cx = bx;
-        cy = by;
-    }
-    tx = cx * GridCell + 5.0f;
-    ty = cy * GridCell + 5.0f;
-    return true;
-}
-
-// The shelter with the narrowest doors, the nearer of equals; the flow then leads to it.
-static void ChooseShelter(const Actor& player) {
-    ChosenShelter = -1;
-    float best = 1e9f;
-    for (int i = 0; i < ShelterCount; i++) {
-        const Shelter& s = Shelters[i];
-        float score = s.exitCells * Param("EXITW", 100.0f) + Length(s.x - player.x, s.y - player.y) * 0.05f;
-        if (getenv("SHELTERDEBUG")) fprintf(stderr, "shelter %.0f %.0f exits %d cells %d\n", s.x, s.y, s.exitCells, s.cells);
-        if (score < best) {
-            best = score;
-            ChosenShelter = i;
-        }
-    }
-    if (ChosenShelter >= 0) MakeFlow(Shelters[ChosenShelter].x, Shelters[ChosenShelter].y);
-}
-
-// ---- Seeing and moving ----
-
 static void GatherZombies(const Actor& player) {
     SeenCount = 0;
     for (int y = 0; y < MapHeight; y++) {
@@ -373,66 +79,15 @@ static void GatherZombies(const Actor& player) {
             for (int k = 0; k < ActorBins.count[x][y]; k++) {
                 const Actor* a = ActorBins.actors[x][y][k];
                 if (a->isPlayer || a->health <= 0 || SeenCount == MaxSeen) continue;
-                if (Length(a->x - player.x, a->y - player.y) < 820) SeenZombies[SeenCount++] = {a->x, a->y, a->health};
+                if (Length(a->x - player.x, a->y - player.y) < SeeRadius) SeenZombies[SeenCount++] = {a->x, a->y, a->health};
             }
         }
     }
 }
 
-// The zombies a run along the heading would meet within LaneLength: those in a lane that
-// widens ahead, since they walk towards the player while it comes; nearer ones count more.
-static float LaneCrowd(const Actor& player, float heading) {
-    float hx = std::cos(heading), hy = std::sin(heading);
-    float crowd = 0;
-    float closing = ZombieSpeed / TopSpeed;
-    for (int i = 0; i < SeenCount; i++) {
-        float rx = SeenZombies[i].x - player.x, ry = SeenZombies[i].y - player.y;
-        float along = rx * hx + ry * hy;
-        if (along < -20 || along > LaneLength) continue;
-        float side = std::fabs(rx * hy - ry * hx);
-        if (side < LaneWidth + closing * (along > 0 ? along : 0)) crowd += 1.0f + (LaneLength - along) / LaneLength;
-    }
-    return crowd;
-}
+// ---- Keys ----
 
-// What stops a run along the heading: terrain within LaneLength and the map's edge.
-static float RunBlockCost(const Actor& player, float heading) {
-    float hx = std::cos(heading), hy = std::sin(heading);
-    float cost = 0;
-    for (float t = 25; t <= LaneLength; t += 25) {
-        if (IsTerrainBlocked(player.x + hx * t, player.y + hy * t, 20)) {
-            cost += 30.0f * (LaneLength - t) / LaneLength;
-            break;
-        }
-    }
-    float x = player.x + hx * 400, y = player.y + hy * 400;
-    float margin = std::fmin(std::fmin(x, y), std::fmin(MapWidth * 50.0f - x, MapHeight * 50.0f - y));
-    if (margin < EdgeKeepOff) cost += (EdgeKeepOff - margin) * 0.05f;
-    return cost;
-}
-
-// Turning back runs into the trail of zombies that follow, and dithering lets the crowd close in.
-static float CourseScore(const Actor& player, float heading) {
-    float turn = 0;
-    if (Length(player.vx, player.vy) > 1) turn = 1 - std::cos(AngleBetween(heading, std::atan2(player.vy, player.vx)));
-    return LaneCrowd(player, heading) + RunBlockCost(player, heading) + TurnWeight * turn;
-}
-
-// Keeps the course unless another heading is clearly better.
-static void ChooseRunCourse(const Actor& player) {
-    if (HasCourse && --FramesToRethink > 0) return;
-    FramesToRethink = CourseRethinkFrames;
-    float best = HasCourse ? CourseScore(player, Course) - CourseKeep : 1e9f;
-    for (int h = 0; h < Headings; h++) {
-        float heading = h * TwoPi / Headings;
-        float score = CourseScore(player, heading);
-        if (score < best) {
-            best = score;
-            Course = heading;
-        }
-    }
-    HasCourse = true;
-}
+static void SetKey(int sym, bool down) { KeyState[sym] = down ? Held : Up; }
 
 // The key direction (-1..1 each) whose thrust turns the velocity most towards the wanted one.
 static void SteerKeys(float vx, float vy, float wantX, float wantY, float s, int& kx, int& ky) {
@@ -446,13 +101,74 @@ static void SteerKeys(float vx, float vy, float wantX, float wantY, float s, int
     ky = Keys[octant][1];
 }
 
-static void SetKey(int sym, bool down) { KeyState[sym] = down ? Held : Up; }
-
-static void PressKeys(int kx, int ky) {
+static void Steer(const Actor& player, float wantX, float wantY) {
+    int kx, ky;
+    SteerKeys(player.vx, player.vy, wantX, wantY, StepScale(), kx, ky);
     SetKey(SDLK_d, kx > 0);
     SetKey(SDLK_a, kx < 0);
     SetKey(SDLK_s, ky > 0);
     SetKey(SDLK_w, ky < 0);
+}
+
+// ---- Running ----
+
+// The zombies a run along the heading would meet within LaneLength: those in a lane that
+// widens ahead, since they walk towards the player while it comes; nearer ones count more.
+static float LaneCrowd(const Actor& player, float heading) {
+    float hx = std::cos(heading), hy = std::sin(heading);
+    float crowd = 0;
+    for (int i = 0; i < SeenCount; i++) {
+        float rx = SeenZombies[i].x - player.x, ry = SeenZombies[i].y - player.y;
+        float along = rx * hx + ry * hy;
+        if (along < -20 || along > LaneLength) continue;
+        float side = std::fabs(rx * hy - ry * hx);
+        if (side < LaneWidth + ZombieSpeed / TopSpeed * std::fmax(along, 0.0f)) crowd += 1 + (LaneLength - along) / LaneLength;
+    }
+    return crowd;
+}
+
+// What stops a run along the heading: terrain ahead, the map's edge, narrow ground.
+static float RunBlockCost(const Actor& player, float heading) {
+    float hx = std::cos(heading), hy = std::sin(heading);
+    float cost = 0;
+    for (float t = 25; t <= LaneLength; t += 25) {
+        if (IsTerrainBlocked(player.x + hx * t, player.y + hy * t, 20)) {
+            // A course into terrain close by would pin the player against it: never take one.
+            cost += t < 250 ? 500.0f : 30.0f * (LaneLength - t) / LaneLength;
+            break;
+        }
+    }
+    float x = player.x + hx * 400, y = player.y + hy * 400;
+    float margin = std::fmin(std::fmin(x, y), std::fmin(MapWidth * 50.0f - x, MapHeight * 50.0f - y));
+    if (margin < EdgeKeepOff) cost += (EdgeKeepOff - margin) * 0.05f;
+    for (float t = 150; t <= 450; t += 150) {
+        float open = OpennessAt(player.x + hx * t, player.y + hy * t);
+        if (open < OpenWanted) cost += (OpenWanted - open) / OpenWanted * 8.0f;
+    }
+    return cost;
+}
+
+// Turning back runs into the trail of zombies that follow, and dithering lets them close in.
+static float CourseScore(const Actor& player, float heading) {
+    float turn = 0;
+    if (Length(player.vx, player.vy) > 1) turn = 1 - std::cos(AngleBetween(heading, std::atan2(player.vy, player.vx)));
+    return LaneCrowd(player, heading) + RunBlockCost(player, heading) + 10.0f * turn;
+}
+
+// Keeps the course unless another heading is clearly better.
+static void ChooseCourse(const Actor& player) {
+    if (HasCourse && --FramesToRethink > 0) return;
+    FramesToRethink = CourseRethinkFrames;
+    float best = HasCourse ? CourseScore(player, Course) - CourseKeep : 1e9f;
+    for (int h = 0; h < Headings; h++) {
+        float heading = h * TwoPi / Headings;
+        float score = CourseScore(player, heading);
+        if (score < best) {
+            best = score;
+            Course = heading;
+        }
+    }
+    HasCourse = true;
 }
 
 // The player's positions every RollStep frames while the bot steers at top speed along a
@@ -507,15 +223,17 @@ static float PathCost(const Actor& player, float heading, Path& path) {
         float nearest;
         int when;
         ClosestApproach(z, path, nearest, when);
-        if (nearest < SafeDistance) cost += (SafeDistance - nearest) / SafeDistance * DodgeWeight / (1.0f + when * 0.1f);
+        if (nearest < SafeDistance) cost += (SafeDistance - nearest) / SafeDistance * 10.0f / (1.0f + when * 0.1f);
     }
-    cost += CourseWeight * (1 - std::cos(AngleBetween(heading, Course)));
+    cost += 6.0f * (1 - std::cos(AngleBetween(heading, Course)));
     cost += 0.5f * (1 - std::cos(AngleBetween(heading, LastHeading)));
     return cost;
 }
 
-// Steers at top speed along the cheapest of a fan of headings around the course.
-static void RunAlongCourse(const Actor& player, Path& chosen) {
+// Steers at top speed along the cheapest of a fan of headings: near the course, away from what
+// would come close.
+static void RunOn(const Actor& player, Path& chosen) {
+    ChooseCourse(player);
     float bestHeading = 0;
     for (int h = 0; h < Headings; h++) {
         float heading = h * TwoPi / Headings;
@@ -527,10 +245,24 @@ static void RunAlongCourse(const Actor& player, Path& chosen) {
         }
     }
     LastHeading = bestHeading;
-    int kx, ky;
-    SteerKeys(player.vx, player.vy, std::cos(bestHeading) * TopSpeed, std::sin(bestHeading) * TopSpeed, StepScale(),
-              kx, ky);
-    PressKeys(kx, ky);
+    Steer(player, std::cos(bestHeading) * TopSpeed, std::sin(bestHeading) * TopSpeed);
+}
+
+// ---- Going to the shelter and holding it ----
+
+// The building with the narrowest doors, the nearer of equals.
+static int ChooseShelter(const Actor& player) {
+    int chosen = -1;
+    float best = 1e9f;
+    for (int i = 0; i < ShelterCount; i++) {
+        const Shelter& s = Shelters[i];
+        float score = s.exitCells * 100.0f + Length(s.x - player.x, s.y - player.y) * 0.05f;
+        if (score < best) {
+            best = score;
+            chosen = i;
+        }
+    }
+    return chosen;
 }
 
 // How fast to go on along a direction, from 0 to 1: a zombie standing in the way has to be
@@ -540,36 +272,51 @@ static float Advance(const Actor& player, float hx, float hy) {
     for (int i = 0; i < SeenCount; i++) {
         float rx = SeenZombies[i].x - player.x, ry = SeenZombies[i].y - player.y;
         float along = rx * hx + ry * hy, side = std::fabs(rx * hy - ry * hx);
-        if (along > 0 && side < Param("ADVW", 36.0f)) blocked = std::fmin(blocked, along);
-        else if (Length(rx, ry) < Param("ADVNEAR", 80.0f)) return 1;
+        if (along > 0 && side < WayBlockedWidth) blocked = std::fmin(blocked, along);
+        else if (Length(rx, ry) < 80) return 1;
     }
-    float a = (blocked - Param("ADV0", 80.0f)) / Param("ADVR", 150.0f);
+    float a = (blocked - 80) / 150;
     return a < 0 ? 0 : (a > 1 ? 1 : a);
 }
 
-// Walks down the flow to the shelter, slowing to a stop on the spot.
+// Walks down the route to the shelter, slowing to a stop on the spot.
 static void WalkToShelter(const Actor& player) {
     const Shelter& shelter = Shelters[ChosenShelter];
     float tx, ty;
-    if (!FlowTarget(player.x, player.y, 6, tx, ty)) return;
-    // Cut the corners of the grid's staircase: head for the farthest point down the flow that
+    if (!RouteTarget(player.x, player.y, 6, tx, ty)) return;
+    // Cut the corners of the grid's staircase: head for the farthest point down the route that
     // a body reaches in a straight line.
     for (int steps = 60; steps > 6; steps -= 6) {
         float fx, fy;
-        if (FlowTarget(player.x, player.y, steps, fx, fy) && StraightWalk(player.x, player.y, fx, fy)) {
+        if (RouteTarget(player.x, player.y, steps, fx, fy) && StraightWalk(player.x, player.y, fx, fy, BotMode == Travelling)) {
             tx = fx;
             ty = fy;
             break;
         }
     }
-    float left = Length(shelter.x - player.x, shelter.y - player.y);
     float dx = tx - player.x, dy = ty - player.y;
     float d = Length(dx, dy);
-    float speed = left * 0.1f < TopSpeed ? left * 0.1f : TopSpeed;
-    if (BotMode == Travel && d > 1) speed *= Advance(player, dx / d, dy / d);
-    int kx, ky;
-    SteerKeys(player.vx, player.vy, d > 1 ? dx / d * speed : 0, d > 1 ? dy / d * speed : 0, StepScale(), kx, ky);
-    PressKeys(kx, ky);
+    if (d < 1) return Steer(player, 0, 0);
+    float speed = std::fmin(Length(shelter.x - player.x, shelter.y - player.y) * 0.1f, TopSpeed);
+    if (BotMode == Travelling) speed *= Advance(player, dx / d, dy / d);
+    Steer(player, dx / d * speed, dy / d * speed);
+}
+
+static void GoToShelter(const Actor& player) {
+    const Shelter& shelter = Shelters[ChosenShelter];
+    if (--FramesToReroute <= 0) {
+        FramesToReroute = RerouteFrames;
+        MarkCrowd(SeenZombies, SeenCount);
+        MakeRoute(shelter.x, shelter.y);
+    }
+    WalkToShelter(player);
+    float tx, ty;
+    if (RouteTarget(player.x, player.y, 30, tx, ty)) Course = std::atan2(ty - player.y, tx - player.x);
+    if (Length(shelter.x - player.x, shelter.y - player.y) < 15) {
+        BotMode = Holding;
+        MarkCrowd(nullptr, 0);
+        MakeRoute(shelter.x, shelter.y);
+    }
 }
 
 // ---- Shooting ----
@@ -584,9 +331,9 @@ static bool InLineOfFire(const Actor& player, float x, float y) {
     return true;
 }
 
-// Which zombie to shoot: one about to touch the player, then (when on the move) the one the
-// chosen path meets first, then the nearest in the lane of the course, then the nearest of all;
-// only zombies in the line of fire.
+// Which zombie to shoot: one about to touch the player, then (when running) the one the chosen
+// path meets first, then (when on the move) the nearest in the lane of the course, then the
+// nearest of all; only zombies in the line of fire, so that no shot cuts a wall open.
 static const Seen* ChooseTarget(const Actor& player, const Path* path, bool lane) {
     const Seen* best = nullptr;
     float bestScore = 1e9f;
@@ -597,14 +344,15 @@ static const Seen* ChooseTarget(const Actor& player, const Path* path, bool lane
         float d = Length(rx, ry);
         if (d > ShotRange) continue;
         float score = 3000 + d;
-        float along = rx * hx + ry * hy, side = std::fabs(rx * hy - ry * hx);
-        if (d < 60) score = d;
-        else if (path) {
+        if (d < 60) {
+            score = d;
+        } else if (path) {
             float nearest;
             int when;
             ClosestApproach(z, *path, nearest, when);
             if (nearest < SafeDistance * 1.5f) score = 100 + when * 20.0f + z.health * 0.1f;
         }
+        float along = rx * hx + ry * hy, side = std::fabs(rx * hy - ry * hx);
         if (score > 2000 && lane && along > 0 && side < LaneWidth + 0.16f * along) score = 2000 + d;
         if (score < bestScore && InLineOfFire(player, z.x, z.y)) {
             best = &z;
@@ -614,17 +362,16 @@ static const Seen* ChooseTarget(const Actor& player, const Path* path, bool lane
     return best;
 }
 
-// Points at the target as it will stand when the next frame's shot leaves: the shot of the
-// next frame faces the aim point this frame's pointer gives.
+// Points at the target as it will stand when the next frame's shot leaves: the shot of the next
+// frame faces the aim point that this frame's pointer gives.
 static void AimAt(const Actor& player, const Seen& target) {
     float s = StepScale();
     float px = player.x + player.vx * s * 2, py = player.y + player.vy * s * 2;
     float tx = target.x, ty = target.y;
-    float dx = px - tx, dy = py - ty;
-    float d = Length(dx, dy);
+    float d = Length(px - tx, py - ty);
     if (d > 1) {
-        tx += dx / d * 2 * ZombieSpeed * s;
-        ty += dy / d * 2 * ZombieSpeed * s;
+        tx += (px - tx) / d * 2 * ZombieSpeed * s;
+        ty += (py - ty) / d * 2 * ZombieSpeed * s;
     }
     // The camera of this frame, as the player step will move it.
     float camX = CameraX + (0.7f * (player.x + player.vx * s) + 0.3f * AimX - CameraX) * 0.05f * s;
@@ -645,59 +392,29 @@ static void AimAt(const Actor& player, const Seen& target) {
 // ---- Deciding ----
 
 void ResetBot() {
-    SurveyGrid();
-    FindShelters();
-    if (getenv("GRIDDUMP")) {
-        int x0, y0, x1, y1;
-        sscanf(getenv("GRIDDUMP"), "%d,%d,%d,%d", &x0, &y0, &x1, &y1);
-        for (int y = y0 / 10; y < y1 / 10; y++) {
-            for (int x = x0 / 10; x < x1 / 10; x++) {
-                char c = CellWall[x][y] ? '#' : (!CellFree[x][y] ? '+' : (CellOutside[x][y] ? '.' : 'i'));
-                if (c == 'i' && IsExit(x, y)) c = 'E';
-                fputc(c, stderr);
-            }
-            fputc('\n', stderr);
-        }
-    }
-    BotMode = Travel;
+    SurveyMap();
+    BotMode = Travelling;
     ChosenShelter = -1;
     HasCourse = false;
     FramesToRethink = 0;
+    FramesToReroute = 0;
     LastHeading = 0;
     IdleFrames = 0;
-}
-
-static void Decide(const Actor& player, Path& path, bool& running) {
-    if (ChosenShelter < 0 && BotMode != Run) ChooseShelter(player);
-    if (ChosenShelter < 0) BotMode = Run;
-    running = false;
-    if (BotMode == Travel) {
-        const Shelter& shelter = Shelters[ChosenShelter];
-        if (Length(shelter.x - player.x, shelter.y - player.y) < 15) BotMode = Hold;
-        WalkToShelter(player);
-        float tx, ty;
-        if (FlowTarget(player.x, player.y, 30, tx, ty)) Course = std::atan2(ty - player.y, tx - player.x);
-        return;
-    }
-    if (BotMode == Hold) {
-        WalkToShelter(player);
-        if (IdleFrames > IdleFramesBeforeSortie) BotMode = Run;
-        return;
-    }
-    running = true;
-    ChooseRunCourse(player);
-    RunAlongCourse(player, path);
 }
 
 void BotStep() {
     if (!PlayerActor) return;
     const Actor& player = *PlayerActor;
     GatherZombies(player);
+    if (BotMode == Travelling && ChosenShelter < 0) ChosenShelter = ChooseShelter(player);
+    if (ChosenShelter < 0) BotMode = Running;
+    if (BotMode == Holding && IdleFrames > IdleFramesBeforeSortie) BotMode = Running;
     Path path;
-    bool running;
-    Decide(player, path, running);
-    const Seen* target = ChooseTarget(player, running ? &path : nullptr, BotMode != Hold);
+    if (BotMode == Travelling) GoToShelter(player);
+    if (BotMode == Holding) WalkToShelter(player);
+    if (BotMode == Running) RunOn(player, path);
+    const Seen* target = ChooseTarget(player, BotMode == Running ? &path : nullptr, BotMode != Holding);
     if (target) AimAt(player, *target);
-    MouseButtonState[1] = target ? Held : Up;
+    MouseButtonState[SDL_BUTTON_LEFT] = target ? Held : Up;
     IdleFrames = target ? 0 : IdleFrames + 1;
 }
