@@ -115,3 +115,8 @@ void PushQuit() {
 void ScreenRgb(int x, int y, Uint8* r, Uint8* g, Uint8* b) {
     SDL_GetRGB(GetPixel(ScreenSurface, x, y), ScreenSurface->format, r, g, b);
 }
+
+SDL_Surface* MakeScreenLikeSurface(int w, int h) {
+    const SDL_PixelFormat* f = ScreenSurface->format;
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+}

@@ -33,3 +33,5 @@ void PushMouseButton(Uint8 type, int button);
 void PushQuit();
 // The colour channels of the screen pixel at (x, y).
 void ScreenRgb(int x, int y, Uint8* r, Uint8* g, Uint8* b);
+// A software surface in the screen's pixel format (as the game's work surfaces), all pixels 0.
+SDL_Surface* MakeScreenLikeSurface(int w, int h);
