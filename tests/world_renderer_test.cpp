@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <deque>
 #include <set>
 #include <utility>
 #include <vector>
@@ -53,12 +53,18 @@ protected:
 
     void AddWall(float x, float y, float w, float h) {
         int c = (int)(x / 50), r = (int)(y / 50);
-        TerrainBins.rects[c][r][TerrainBins.count[c][r]++] = new TerrainRect{Wall, x, y, w, h};
+        AddRect(Wall, x, y, w, h, c, r);
+    }
+
+    void AddRect(int layer, float x, float y, float w, float h, int c, int r) {
+        rects.push_back(TerrainRect{layer, x, y, w, h});
+        TerrainBins.rects[c][r][TerrainBins.count[c][r]++] = &rects.back();
     }
 
     // Files an actor under the given cell, wherever its position is.
     Actor* AddActor(int type, float x, float y, int c, int r, float angle = 0) {
-        Actor* actor = new Actor{};
+        actors.push_back(Actor{});
+        Actor* actor = &actors.back();
         actor->type = type;
         actor->x = x;
         actor->y = y;
@@ -68,7 +74,8 @@ protected:
     }
 
     void AddTrace(int startX, int startY, int endX, int endY) {
-        ShotTraces.traces[ShotTraces.count++] = new ShotTrace{startX, startY, endX, endY};
+        traces.push_back(ShotTrace{startX, startY, endX, endY});
+        ShotTraces.traces[ShotTraces.count++] = &traces.back();
     }
 
     Uint32 Screen(int x, int y) { return GetPixel(ScreenSurface, x, y); }
@@ -76,6 +83,10 @@ protected:
         return Colour(ScreenSurface, 200, 5 * frame, type == Zombie ? 20 : 10);
     }
 
+    // What the bins and the trace list point to; deques keep their elements in place.
+    std::deque<Actor> actors;
+    std::deque<TerrainRect> rects;
+    std::deque<ShotTrace> traces;
     Actor player{};
     Uint32 ground = 0;
     Uint32 edge() { return Colour(ScreenSurface, 75, 75, 75); }
@@ -236,8 +247,8 @@ TEST_F(WorldRendererTest, LayersAreDrawnInOrder) {
 
 TEST_F(WorldRendererTest, WaterAndGroundRectanglesAreNotDrawn) {
     LookAt(1220, 1140);
-    TerrainBins.rects[20][20][TerrainBins.count[20][20]++] = new TerrainRect{Water, 1000, 1000, 10, 10};
-    TerrainBins.rects[20][20][TerrainBins.count[20][20]++] = new TerrainRect{Ground, 1000, 1020, 10, 10};
+    AddRect(Water, 1000, 1000, 10, 10, 20, 20);
+    AddRect(Ground, 1000, 1020, 10, 10, 20, 20);
     DrawWorld();
     EXPECT_EQ(Screen(105, 105), ground);
     EXPECT_EQ(Screen(105, 125), ground);
