@@ -23,3 +23,5 @@ void CreateActor(int type, float x, float y, float angle);
 void RemoveActor(int cx, int cy, int index);
 // Moves every actor to the bin of the cell its position now maps to.
 void RebinActors();
+// Deletes every actor of every cell within MapWidth by MapHeight and empties those bins.
+void ClearActors();

@@ -28,3 +28,13 @@ int CoverMaskSlot(SDL_Surface* mask, Uint32 white, int sx, int sy, SlotRect* out
 
 // Turns the three mask pictures into rectangles in the (empty) bins, following TileMap.
 void BuildTerrain();
+
+// The file name of each layer's mask picture, by TerrainLayer.
+extern const char* const TerrainMaskPaths[3];
+// Appends a new rectangle to the bin of cell (cx, cy); false, creating nothing, when the bin
+// is full or the allocation fails.
+bool AddTerrainRect(int cx, int cy, int layer, float x, float y, float w, float h);
+// Releases the rectangle at an index of a cell's bin, keeping the later ones in order.
+void RemoveTerrainRect(int cx, int cy, int index);
+// Releases every rectangle of every cell within MapWidth by MapHeight and empties those bins.
+void ClearTerrain();

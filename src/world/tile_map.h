@@ -10,3 +10,5 @@ extern SDL_Rect TileAtlasRects[44];    // source rectangle of each tile in the a
 void FillTileAtlasRects();
 // Reads "Media/Game/map.dat" into TileMap.
 void ReadMap();
+// The grid index (0..cells-1) for a coordinate in cell units; safe for any float, NaN included.
+int LimitCell(float cell, int cells);

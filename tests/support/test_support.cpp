@@ -116,6 +116,19 @@ void ScreenRgb(int x, int y, Uint8* r, Uint8* g, Uint8* b) {
     SDL_GetRGB(GetPixel(ScreenSurface, x, y), ScreenSurface->format, r, g, b);
 }
 
+bool SaveTestFont(const std::string& path, int cellPitch, const int* widths) {
+    SDL_Surface* sheet = MakeRgbaSurface(cellPitch, 95 * cellPitch);
+    for (int i = 0; i < 95; i++) {
+        int top = i * cellPitch + 1;
+        SetRgba(sheet, 1, top + 10, 0, 255, 0, 255);
+        int width = widths ? widths[i] : -1;
+        if (width >= 0 && width < cellPitch - 2) FillRgba(sheet, width + 2, top, cellPitch - width - 2, 1, 255, 0, 0, 255);
+    }
+    bool saved = SavePng(path, sheet);
+    SDL_FreeSurface(sheet);
+    return saved;
+}
+
 SDL_Surface* MakeScreenLikeSurface(int w, int h) {
     const SDL_PixelFormat* f = ScreenSurface->format;
     return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);

@@ -33,5 +33,8 @@ void PushMouseButton(Uint8 type, int button);
 void PushQuit();
 // The colour channels of the screen pixel at (x, y).
 void ScreenRgb(int x, int y, Uint8* r, Uint8* g, Uint8* b);
+// Writes a 95-cell font sheet of the given cell pitch: every glyph carries one green dot at (0, 10)
+// of its box; widths[i] from 0 to pitch - 2 adds the red top-row marker trimming glyph i to it.
+bool SaveTestFont(const std::string& path, int cellPitch, const int* widths = nullptr);
 // A software surface in the screen's pixel format (as the game's work surfaces), all pixels 0.
 SDL_Surface* MakeScreenLikeSurface(int w, int h);

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+
+#include "frontend/game_fonts.h"
+#include "frontend/run_timer.h"
+#include "shell/frame_loop.h"
+#include "shell/frame_timing.h"
+#include "test_support.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every name in the current folder, sorted, joined by spaces.
+std::string FolderListing() {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(".")) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    std::string listing;
+    for (const std::string& name : names) listing += (listing.empty() ? "" : " ") + name;
+    return listing;
+}
+
+class RunTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnterTempDir(); }
+};
+
+}  // namespace
+
+TEST(FormatRunTimeTest, HoursMinutesSecondsMilliseconds) {
+    struct Case {
+        int ms;
+        const char* text;
+    } cases[] = {
+        {0, "00:00:00:000"},        {9, "00:00:00:009"},          {10, "00:00:00:010"},
+        {99, "00:00:00:099"},       {100, "00:00:00:100"},        {59999, "00:00:59:999"},
+        {60000, "00:01:00:000"},    {83456, "00:01:23:456"},      {3599999, "00:59:59:999"},
+        {3723004, "01:02:03:004"},  {36000000, "10:00:00:000"},   {INT_MAX, "596:31:23:647"},
+        {-5, "00:00:00:000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatRunTime(c.ms), c.text) << c.ms;
+}
+
+TEST_F(RunTimerTest, LoadReadsTheLeadingNumberOrNothing) {
+    struct Case {
+        const char* content;  // null: no file
+        int best;
+    } cases[] = {
+        {nullptr, 0},
+        {"", 0},
+        {"  90500\nand more text\n", 90500},
+        {"42", 42},
+        {"+7\n", 7},
+        {"1234abc\n", 1234},
+        {"2147483647\n", INT_MAX},
+        {"2147483648\n", 0},
+        {"99999999999999999999999\n", 0},
+        {"-5\n", 0},
+        {"0\n", 0},
+        {"abc\n", 0},
+        {"\n\n", 0},
+    };
+    for (const Case& c : cases) {
+        unlink("besttime.dat");
+        if (c.content) WriteTextFile("besttime.dat", c.content);
+        RunTimeMs = 777;
+        BestTimeMs = 555;
+        LoadBestTime();
+        EXPECT_EQ(BestTimeMs, c.best) << (c.content ? c.content : "(no file)");
+        EXPECT_EQ(RunTimeMs, 0);
+    }
+}
+
+TEST_F(RunTimerTest, SaveKeepsOnlyAFasterWin) {
+    struct Case {
+        const char* stored;  // null: no file
+        int best, run;
+        int newBest;
+        const char* file;    // null: no file
+    } cases[] = {
+        {nullptr, 0, 5000, 5000, "5000\n"},                      // the first win always counts
+        {nullptr, 0, 99999999, 99999999, "99999999\n"},
+        {"9000\nkeep\n", 9000, 8000, 8000, "8000\n"},           // faster
+        {"9000\nkeep\n", 9000, 9000, 9000, "9000\nkeep\n"},     // a tie leaves the file alone
+        {"9000\nkeep\n", 9000, 12000, 9000, "9000\nkeep\n"},    // slower
+        {nullptr, 9000, 12000, 9000, nullptr},
+    };
+    for (const Case& c : cases) {
+        unlink("besttime.dat");
+        if (c.stored) WriteTextFile("besttime.dat", c.stored);
+        BestTimeMs = c.best;
+        RunTimeMs = c.run;
+        SaveBestTime();
+        EXPECT_EQ(BestTimeMs, c.newBest) << c.best << " vs " << c.run;
+        EXPECT_EQ(FolderListing(), c.file ? "besttime.dat" : "") << "no temporary file is left";
+        if (c.file) {
+            EXPECT_EQ(ReadFile("besttime.dat"), c.file) << c.best << " vs " << c.run;
+        }
+    }
+}
+
+// The record is replaced by a new file, never rewritten in place: a second name for the old file
+// still holds the old record, so a failure half-way could not have emptied it.
+TEST_F(RunTimerTest, SaveReplacesTheFileWhole) {
+    WriteTextFile("besttime.dat", "9000\n");
+    ASSERT_EQ(link("besttime.dat", "old-record"), 0);
+    BestTimeMs = 9000;
+    RunTimeMs = 4321;
+    SaveBestTime();
+    EXPECT_EQ(ReadFile("besttime.dat"), "4321\n");
+    EXPECT_EQ(ReadFile("old-record"), "9000\n");
+    LoadBestTime();
+    EXPECT_EQ(BestTimeMs, 4321);
+}
+
+TEST_F(RunTimerTest, UnwritableRecordStaysInMemory) {
+    char folder[4096];
+    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
+    ASSERT_EQ(mkdir("besttime.dat", 0755), 0);  // cannot be replaced by a file
+    BestTimeMs = 0;
+    RunTimeMs = 700;
+    SaveBestTime();
+    EXPECT_EQ(BestTimeMs, 700);
+    EXPECT_EQ(FolderListing(), "besttime.dat");
+
+    ASSERT_EQ(rmdir("besttime.dat"), 0);
+    ASSERT_EQ(rmdir(folder), 0);  // the working folder itself is gone
+    RunTimeMs = 600;
+    SaveBestTime();
+    EXPECT_EQ(BestTimeMs, 600);
+}
+
+TEST_F(RunTimerTest, DrawsBothTimesAndUpdatesTheTimeScale) {
+    OpenTestScreen();
+    ASSERT_TRUE(SaveTestFont("Media/Game/fonts/normal.png", 40));
+    LoadGameFonts();
+    SDL_FillRect(ScreenSurface, nullptr, 0);
+    FrameTimeMs = 25;
+    DrawRunTimer();
+    EXPECT_FLOAT_EQ(FrameTimeScale, 1.5f);
+    // The first glyph's dot of each of the four texts.
+    for (SDL_Rect at : {SDL_Rect{10, 30, 0, 0}, {205, 30, 0, 0}, {10, 60, 0, 0}, {205, 60, 0, 0}}) {
+        Uint8 r, g, b;
+        ScreenRgb(at.x, at.y, &r, &g, &b);
+        EXPECT_EQ(g, 255) << at.x << "," << at.y;
+    }
+}
