@@ -5,6 +5,8 @@
 extern SDL_Surface* GameSnapshot;    // the screen frozen when the overlay opened
 extern SDL_Surface* KitBarPicture;   // the panel bar drawn at the top and bottom
 extern Uint8 PointerPrimed;          // set by the first pointer draw, which draws nothing
+extern SDL_Surface* KitButtonSheet;  // 2 rows (plain, lit) of 9 frame cells of 21 by 21
+extern SDL_Surface* KitCursorSheet;  // 96 by 96 pointer frames in one row; frame 3 is drawn
 
 // Loads the toolkit pictures and creates its work surfaces.
 void InitOverlayKit();

@@ -13,3 +13,5 @@ int KitGlyphIndex(char c);
 void DrawKitText(int x, int y, const char* text, TextAlign align);
 // Blurs and brightens the whole screen into BlurredBackdrop.
 void MakeBlurredBackdrop();
+// Blits the w by h box at (sx, sy) of a toolkit picture onto the screen at (x, y); no picture draws nothing.
+void BlitKitBox(SDL_Surface* picture, int sx, int sy, int w, int h, int x, int y);

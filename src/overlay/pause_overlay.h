@@ -6,6 +6,8 @@
 
 extern float OverlayOpenness;   // 0 fully closed .. 100 fully open
 extern Uint8 OverlayRequested;  // 1 while opening or open
+extern std::tm OverlayClock;    // the local time read in this frame
+extern Uint8 OverlayClockKnown; // 0 when the local time could not be read
 
 // The overlay's frame step, run every frame: frame timing, Escape, animation, panel and pointer.
 void RunOverlay();

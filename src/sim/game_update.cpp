@@ -1,6 +1,65 @@
 #include "sim/game_update.h"
 
+#include "frontend/run_timer.h"
+#include "render/ground_canvas.h"
+#include "shell/frame_loop.h"
+#include "shell/frame_timing.h"
+#include "shell/media.h"
+#include "sim/player.h"
+#include "sim/weapon.h"
+#include "sim/zombies.h"
+#include "world/actors.h"
+#include "world/new_game.h"
+#include "world/tile_map.h"
+
 float ContactDamage = 0;
 
-void UpdateGame() {}
-void StampMark(const RotationSheet&, float, float, float) {}
+static const float MinStepScale = 0.2f;
+static const float MaxStepScale = 2.5f;
+
+// A frame that took too long is simulated as 2.5 time units, a very short one as 0.2.
+static void LimitFrameTimeScale() {
+    if (FrameTimeScale < MinStepScale) FrameTimeScale = MinStepScale;
+    else if (FrameTimeScale > MaxStepScale) FrameTimeScale = MaxStepScale;
+}
+
+static int CountZombies() {
+    int zombies = 0;
+    for (int cy = 0; cy < MapHeight; cy++) {
+        for (int cx = 0; cx < MapWidth; cx++) {
+            for (int k = 0; k < ActorBins.count[cx][cy]; k++) {
+                if (ActorBins.actors[cx][cy][k]->type == Zombie) zombies++;
+            }
+        }
+    }
+    return zombies;
+}
+
+void UpdateGame() {
+    if (!PlayerActor) {  // a game whose player could not be created cannot be played
+        ScreenState = MainMenu;
+        return;
+    }
+    LimitFrameTimeScale();
+    RunTimeMs += FrameTimeMs;
+    ContactDamage = 0;
+    UpdateZombies();
+    bool fire = UpdatePlayer();
+    RebinActors();
+    FireWeapon(fire);
+    if (CountZombies() == 0) {
+        SaveBestTime();
+        ScreenState = MainMenu;
+    }
+    if (PlayerActor->health == 0) ScreenState = MainMenu;
+}
+
+void StampMark(const RotationSheet& sheet, float angle, float x, float y) {
+    SDL_Rect source = sheet.frames[FrameForAngle(angle)];
+    SDL_Rect place;
+    place.x = (Sint16)((int)x - source.w / 2 - CanvasOriginX);
+    place.y = (Sint16)((int)y - source.h / 2 - CanvasOriginY);
+    place.w = 0;
+    place.h = 0;
+    SDL_UpperBlit(sheet.surface, &source, GroundCanvas, &place);
+}

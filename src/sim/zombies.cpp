@@ -1,3 +1,105 @@
 #include "sim/zombies.h"
 
-void UpdateZombies() {}
+#include <cmath>
+#include <cstdlib>
+
+#include "render/rotation_sheets.h"
+#include "shell/frame_timing.h"
+#include "sim/collision.h"
+#include "sim/game_update.h"
+#include "world/actors.h"
+#include "world/new_game.h"
+#include "world/tile_map.h"
+
+static const float WalkSpeed = 0.4f;
+static const float ContactDistance = 25.0f;
+static const float ContactRate = 0.2f;
+static const float FarDistance = 800.0f;
+static const float RespawnRing = 750.0f;
+static const float TwoPi = 6.2831855f;
+static const float SpacingBox = 25.0f;
+static const float SpacingDistance = 24.0f;
+static const float SpacingPush = 0.25f;
+static const float BodyRadius = 12.0f;
+
+static float Distance(float ax, float ay, float bx, float by) {
+    float dx = ax - bx;
+    float dy = ay - by;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// A zombie left behind is moved to a random point of the ring around the player, if it is free.
+static void Respawn(Actor& zombie, const Actor& player) {
+    float a = (float)(rand() % 1000) * 0.001f * TwoPi;
+    float x = player.x + RespawnRing * std::cos(a);
+    float y = player.y + RespawnRing * std::sin(a);
+    if (IsTerrainBlocked(x, y, BodyRadius)) return;
+    zombie.x = x;
+    zombie.y = y;
+}
+
+// Each body of a crowded pair moves a quarter of the overlap apart, per frame.
+static void PushApart(Actor& a, Actor& b) {
+    if (!(a.x < b.x + SpacingBox && a.y < b.y + SpacingBox && b.x - SpacingBox < a.x &&
+          b.y - SpacingBox < a.y)) {
+        return;
+    }
+    float dist = Distance(a.x, a.y, b.x, b.y);
+    // Two bodies on the same point give no direction; pushing them would make both positions
+    // not a number, which would spread from the player to the camera and the view.
+    if (!(dist < SpacingDistance) || dist == 0) return;
+    float ux = (b.x - a.x) / dist;
+    float uy = (b.y - a.y) / dist;
+    float push = (SpacingDistance - dist) * SpacingPush;
+    a.x -= push * ux;
+    a.y -= push * uy;
+    b.x += push * ux;
+    b.y += push * uy;
+}
+
+// Spaces the zombie at entry j of cell (cx, cy) from every body of the nine cells around it.
+static void SpaceOut(Actor& zombie, int cx, int cy, int j) {
+    for (int r = cy - 1; r <= cy + 1; r++) {
+        if (r < 0 || r >= MapHeight) continue;
+        for (int c = cx - 1; c <= cx + 1; c++) {
+            if (c < 0 || c >= MapWidth) continue;
+            for (int k = 0; k < ActorBins.count[c][r]; k++) {
+                if (c == cx && r == cy && k == j) continue;
+                PushApart(zombie, *ActorBins.actors[c][r][k]);
+            }
+        }
+    }
+}
+
+// One zombie's frame; false when it died and was removed from its cell.
+static bool UpdateZombie(Actor& zombie, int cx, int cy, int j) {
+    const Actor& player = *PlayerActor;
+    float s = FrameTimeScale;
+    if (std::isnan(zombie.x)) zombie.x = 0;
+    if (std::isnan(zombie.y)) zombie.y = 0;
+    if (std::isnan(zombie.angle)) zombie.angle = 0;
+    zombie.angle = std::atan2(player.y - zombie.y, player.x - zombie.x);
+    zombie.x += std::cos(zombie.angle) * WalkSpeed * s;
+    zombie.y += std::sin(zombie.angle) * WalkSpeed * s;
+    float d = Distance(zombie.x, zombie.y, player.x, player.y);
+    if (d < ContactDistance) ContactDamage += s * ContactRate;
+    if (d > FarDistance) Respawn(zombie, player);
+    SpaceOut(zombie, cx, cy, j);
+    PushOutOfTerrain(zombie.x, zombie.y, BodyRadius);
+    if (zombie.health > 0) return true;
+    StampMark(PersonSheets[4], zombie.angle, zombie.x, zombie.y);
+    RemoveActor(cx, cy, j);
+    return false;
+}
+
+void UpdateZombies() {
+    for (int cy = 0; cy < MapHeight; cy++) {
+        for (int cx = 0; cx < MapWidth; cx++) {
+            int j = 0;
+            while (j < ActorBins.count[cx][cy]) {
+                Actor& actor = *ActorBins.actors[cx][cy][j];
+                if (actor.isPlayer || UpdateZombie(actor, cx, cy, j)) j++;
+            }
+        }
+    }
+}
