@@ -1,0 +1,52 @@
+// quorb-mediagen: writes every picture, the map and the music of the game into the folder
+// given (the game's "Media" folder). With a second folder it also writes pictures for checking
+// the art by eye there: the map as the game draws it, the menu screens and the pause overlay.
+#include <cstdio>
+#include <string>
+
+#include "fonts.h"
+#include "glyphs.h"
+#include "kit_pictures.h"
+#include "map_design.h"
+#include "music.h"
+#include "persons.h"
+#include "preview.h"
+#include "screen_pictures.h"
+#include "tiles.h"
+
+struct MediaPart {
+    const char* what;
+    bool (*write)(const std::string& mediaDir);
+};
+
+static const MediaPart Parts[] = {
+    {"the map", WriteMapFile},
+    {"the tile atlas and its masks", WriteTileAtlas},
+    {"the person pictures", WritePersonPictures},
+    {"the fonts", WriteFontPictures},
+    {"the menu pictures and the screen border", WriteScreenPictures},
+    {"the pause overlay's pictures", WriteKitPictures},
+    {"the music", WriteMusic},
+};
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        fprintf(stderr, "usage: quorb-mediagen MEDIA_FOLDER [PREVIEW_FOLDER]\n");
+        return 2;
+    }
+    std::string media = argv[1];
+    if (!DesignMap() || !OpenFonts()) return 1;
+    for (const MediaPart& part : Parts) {
+        if (!part.write(media)) {
+            fprintf(stderr, "quorb-mediagen: could not write %s into %s\n", part.what, media.c_str());
+            return 1;
+        }
+    }
+    if (argc == 3) {
+        WriteMapPreviews(argv[2]);
+        WritePersonPreview(argv[2]);
+        WriteScreenPreviews(argv[2]);
+        WriteOverlayPreview(argv[2]);
+    }
+    return 0;
+}
