@@ -100,30 +100,37 @@ TEST_F(GroundCanvasTest, StepFromColumn59To60DrawsOnlyColumn68) {
 }
 
 // The scroll must act as if the whole canvas were read before any pixel is written, whichever
-// way the overlap runs. Every pixel starts with a value of its own; with no atlas nothing is
-// drawn after the scroll, so the strip that nothing moved into keeps its old values.
+// way the overlap runs and whatever the pixel size. Every pixel starts with a value of its own;
+// with no atlas nothing is drawn after the scroll, so the strip that nothing moved into keeps
+// its old values.
 TEST_F(GroundCanvasTest, ScrollKeepsEveryPixelOnItsWorldPointInEveryDirection) {
     GroundTilesSurface = nullptr;
-    auto worldValue = [](int worldX, int worldY) { return (Uint32)((worldY + 5000) * 16384 + worldX + 5000); };
     struct Case {
         int dxCells, dyCells;
-    } cases[] = {{1, 0},  {-1, 0}, {0, 1},   {0, -1},  {1, 1},   {1, -1},  {-1, 1}, {-1, -1},
+    } cases[] = {{1, 0},  {-1, 0}, {0, 1},   {0, -1},    {1, 1},  {1, -1}, {-1, 1},  {-1, -1},
                  {-3, 2}, {5, -7}, {17, 17}, {-17, -17}, {1, 17}, {18, 0}, {0, -20}, {-25, 30}};
-    for (const Case& c : cases) {
-        MoveCameraTo(2525, 2525);
-        int oldX = CanvasOriginX, oldY = CanvasOriginY;
-        for (int y = 0; y < 900; y++) {
-            for (int x = 0; x < 900; x++) PutPixel(GroundCanvas, x, y, worldValue(oldX + x, oldY + y));
+    for (int bits : {16, 24, 32}) {
+        GroundCanvas = SDL_CreateRGBSurface(SDL_SWSURFACE, 900, 900, bits, 0, 0, 0, 0);
+        Uint32 mask = bits == 32 ? 0xffffffffu : (1u << bits) - 1;
+        auto worldValue = [&](int worldX, int worldY) { return (Uint32)(worldX * 7919 + worldY * 104729) & mask; };
+        for (const Case& c : cases) {
+            MoveCameraTo(2525, 2525);
+            int oldX = CanvasOriginX, oldY = CanvasOriginY;
+            for (int y = 0; y < 900; y++) {
+                for (int x = 0; x < 900; x++) PutPixel(GroundCanvas, x, y, worldValue(oldX + x, oldY + y));
+            }
+            MoveCameraTo(2525 + 50 * c.dxCells, 2525 + 50 * c.dyCells);
+            ASSERT_EQ(CanvasOriginX, oldX + 50 * c.dxCells);
+            ASSERT_EQ(CanvasOriginY, oldY + 50 * c.dyCells);
+            int wrong = CountWrongPixels([&](int x, int y) {
+                int worldX = CanvasOriginX + x, worldY = CanvasOriginY + y;
+                bool wasOnCanvas = worldX >= oldX && worldX < oldX + 900 && worldY >= oldY && worldY < oldY + 900;
+                return wasOnCanvas ? worldValue(worldX, worldY) : worldValue(oldX + x, oldY + y);
+            });
+            EXPECT_EQ(wrong, 0) << bits << " bits, scroll by " << c.dxCells << ", " << c.dyCells << " cells";
         }
-        MoveCameraTo(2525 + 50 * c.dxCells, 2525 + 50 * c.dyCells);
-        ASSERT_EQ(CanvasOriginX, oldX + 50 * c.dxCells);
-        ASSERT_EQ(CanvasOriginY, oldY + 50 * c.dyCells);
-        int wrong = CountWrongPixels([&](int x, int y) {
-            int worldX = CanvasOriginX + x, worldY = CanvasOriginY + y;
-            bool wasOnCanvas = worldX >= oldX && worldX < oldX + 900 && worldY >= oldY && worldY < oldY + 900;
-            return wasOnCanvas ? worldValue(worldX, worldY) : worldValue(oldX + x, oldY + y);
-        });
-        EXPECT_EQ(wrong, 0) << "scroll by " << c.dxCells << ", " << c.dyCells << " cells";
+        SDL_FreeSurface(GroundCanvas);
+        GroundCanvas = nullptr;
     }
 }
 

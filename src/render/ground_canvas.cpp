@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/media.h"
+#include "shell/pixels.h"
 #include "world/new_game.h"
 #include "world/tile_map.h"
 
@@ -19,14 +21,25 @@ static int FloorDiv(int a, int b) {
 static int Max(int a, int b) { return a > b ? a : b; }
 static int Min(int a, int b) { return a < b ? a : b; }
 
-// Moves the canvas content by (dx, dy) within itself. SDL's blit of a surface onto itself
-// picks a copy that runs in the direction the overlap needs, so it acts as if the whole
-// canvas were read first. A shift of a whole canvas or more would leave nothing on it, and
-// its 16-bit position could wrap back into view: skip it.
+// Moves the canvas content by (dx, dy) within itself, as if the whole canvas were read
+// first: the rows go in the order that reads each one before it is overwritten, and memmove
+// copes with the overlap within a row. SDL's own self-blit gets the result right as well, but
+// whenever the content moves right or down it copies backwards byte by byte, some thirty
+// times slower. A shift of a whole canvas or more leaves nothing of the old content on it.
 static void ScrollCanvas(int dx, int dy) {
-    if (abs(dx) >= GroundCanvas->w || abs(dy) >= GroundCanvas->h) return;
-    SDL_Rect at = {(Sint16)dx, (Sint16)dy, 0, 0};
-    SDL_UpperBlit(GroundCanvas, nullptr, GroundCanvas, &at);
+    SDL_Surface* canvas = GroundCanvas;
+    if (abs(dx) >= canvas->w || abs(dy) >= canvas->h) return;
+    int bytes = canvas->format->BytesPerPixel;
+    int rowBytes = (canvas->w - abs(dx)) * bytes;
+    int fromX = dx < 0 ? -dx : 0, toX = dx > 0 ? dx : 0;
+    LockPixels(canvas);
+    Uint8* pixels = (Uint8*)canvas->pixels;
+    for (int i = 0; i < canvas->h - abs(dy); i++) {
+        int toY = dy > 0 ? canvas->h - 1 - i : i;
+        Uint8* to = pixels + toY * canvas->pitch + toX * bytes;
+        memmove(to, pixels + (toY - dy) * canvas->pitch + fromX * bytes, rowBytes);
+    }
+    UnlockPixels(canvas);
 }
 
 // Whether cell (c, r) lay outside the old canvas area; the origins are whole cells, so a
