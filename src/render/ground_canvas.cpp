@@ -1,5 +1,6 @@
 #include "render/ground_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +18,6 @@ static const int CellSize = 50;
 static int FloorDiv(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
-
-static int Max(int a, int b) { return a > b ? a : b; }
-static int Min(int a, int b) { return a < b ? a : b; }
 
 // Moves the canvas content by (dx, dy) within itself, as if the whole canvas were read
 // first: the rows go in the order that reads each one before it is overwritten, and memmove
@@ -64,10 +62,10 @@ static void DrawCell(int c, int r, int newX, int newY) {
 // every other cell's blit would be clipped away entirely, so the picture is the same as
 // testing every cell of the map.
 static void DrawNewCells(int newX, int newY, int dx, int dy) {
-    int firstRow = Max(0, FloorDiv(newY, CellSize));
-    int lastRow = Min(MapHeight - 1, FloorDiv(newY + GroundCanvas->h - 1, CellSize));
-    int firstColumn = Max(0, FloorDiv(newX, CellSize));
-    int lastColumn = Min(MapWidth - 1, FloorDiv(newX + GroundCanvas->w - 1, CellSize));
+    int firstRow = std::max(0, FloorDiv(newY, CellSize));
+    int lastRow = std::min(MapHeight - 1, FloorDiv(newY + GroundCanvas->h - 1, CellSize));
+    int firstColumn = std::max(0, FloorDiv(newX, CellSize));
+    int lastColumn = std::min(MapWidth - 1, FloorDiv(newX + GroundCanvas->w - 1, CellSize));
     for (int r = firstRow; r <= lastRow; r++) {
         for (int c = firstColumn; c <= lastColumn; c++) {
             if (IsNewCell(c, r, newX, newY, dx, dy)) DrawCell(c, r, newX, newY);

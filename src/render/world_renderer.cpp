@@ -1,5 +1,7 @@
 #include "render/world_renderer.h"
 
+#include <algorithm>
+
 #include "render/ground_canvas.h"
 #include "render/rotated_blit.h"
 #include "render/rotation_sheets.h"
@@ -17,9 +19,6 @@ struct CellWindow {
     int firstColumn, lastColumn, firstRow, lastRow;
 };
 
-static int Max(int a, int b) { return a > b ? a : b; }
-static int Min(int a, int b) { return a < b ? a : b; }
-
 static void Fill(SDL_Surface* target, int x, int y, int w, int h, Uint32 colour) {
     SDL_Rect box = {(Sint16)x, (Sint16)y, (Uint16)w, (Uint16)h};
     SDL_FillRect(target, &box, colour);
@@ -34,7 +33,7 @@ static SDL_Surface* ChooseTarget() {
 
 static CellWindow WindowAroundCamera() {
     int tx = (int)(CameraX / 50), ty = (int)(CameraY / 50);
-    return {Max(0, tx - 9), Min(MapWidth, tx + 10) - 1, Max(0, ty - 9), Min(MapHeight, ty + 10) - 1};
+    return {std::max(0, tx - 9), std::min(MapWidth, tx + 10) - 1, std::max(0, ty - 9), std::min(MapHeight, ty + 10) - 1};
 }
 
 static void DrawGround(SDL_Surface* target, int ox, int oy) {
