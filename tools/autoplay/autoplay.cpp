@@ -17,6 +17,7 @@
 #include "shell/frame_timing.h"
 #include "shell/media.h"
 #include "sim/game_update.h"
+#include "sim/player.h"
 #include "sim/weapon.h"
 #include "world/actors.h"
 #include "world/new_game.h"
@@ -165,14 +166,25 @@ static void PlayFrame(const AutoplayOptions& options, GameSummary& summary, std:
     if (ShotTraces.count > 0 && WallArea() < wallsBefore) summary.carves++;
 }
 
-GameSummary PlayGame(const AutoplayOptions& options) {
-    GameSummary summary;
-    std::vector<double> updateUs, drawUs;
+// Every game starts as the first game of a fresh program would, after a menu frame of the
+// fixed length, so that the same seed plays the same game whatever was played before.
+static void StartGame(const AutoplayOptions& options) {
+    srand(options.seed);
+    AimX = 0;
+    AimY = 0;
     FrameTimeMs = options.frameMs;
+    UpdateFrameTimeScale();
     ScreenState = NewGame;
     SetUpNewGame();
     ResetBot();
     ScreenState = Playing;
+}
+
+GameSummary PlayGame(const AutoplayOptions& options) {
+    GameSummary summary;
+    std::vector<double> updateUs, drawUs;
+    auto start = std::chrono::steady_clock::now();
+    StartGame(options);
     while (ScreenState == Playing && summary.frames < options.frameLimit) {
         PlayFrame(options, summary, updateUs, drawUs);
         summary.frames++;
@@ -191,6 +203,7 @@ GameSummary PlayGame(const AutoplayOptions& options) {
     summary.lost = ScreenState == MainMenu && !summary.won;
     summary.runTimeMs = RunTimeMs;
     summary.worldHash = WorldHash();
+    summary.wallSeconds = MicrosecondsSince(start) / 1e6;
     Percentiles(updateUs, summary.updateMedianUs, summary.updateP99Us, summary.updateMaxUs);
     Percentiles(drawUs, summary.drawMedianUs, summary.drawP99Us, summary.drawMaxUs);
     return summary;
@@ -200,6 +213,7 @@ void PrintSummary(const GameSummary& s) {
     printf("outcome      %s\n", s.won ? "won" : (s.lost ? "lost" : "unfinished"));
     printf("frames       %ld\n", s.frames);
     printf("run time     %s\n", FormatRunTime(s.runTimeMs).c_str());
+    printf("wall time    %.1f s\n", s.wallSeconds);
     printf("zombies left %d\n", s.zombiesLeft);
     printf("shots        %ld\n", s.shots);
     printf("hits         %ld\n", s.hits);

@@ -4,7 +4,7 @@
 #include <string>
 
 struct AutoplayOptions {
-    unsigned seed = 1;
+    unsigned seed = 1;         // the random seed the game starts from
     int frameMs = 16;          // the fixed length of every frame
     long frameLimit = 200000;  // frames per game at most
     bool draw = true;          // draw the world each frame as the game does
@@ -23,11 +23,12 @@ struct GameSummary {
     double updateMedianUs = 0, updateP99Us = 0, updateMaxUs = 0;
     double drawMedianUs = 0, drawP99Us = 0, drawMaxUs = 0;
     Uint64 worldHash = 0;
+    double wallSeconds = 0;  // how long playing the game took here
 };
 
 // Opens the headless 640x480x32 screen and loads the media from the current folder.
 bool StartAutoplay();
-// Plays one game from the set-up to its end or the frame limit.
+// Plays one game from the set-up to its end or the frame limit; the same options give the same game.
 GameSummary PlayGame(const AutoplayOptions& options);
 // A hash of every actor and terrain rectangle, in walking order.
 Uint64 WorldHash();

@@ -10,7 +10,7 @@ static void Usage() {
            "  --seed N          random seed (default 1)\n"
            "  --frame-ms N      fixed frame length in milliseconds (default 16)\n"
            "  --frames N        frame limit per game (default 200000)\n"
-           "  --games N         games to play back to back (default 1)\n"
+           "  --games N         games to play back to back, with seeds counting up (default 1)\n"
            "  --no-draw         update only, do not draw\n"
            "  --screenshot N    save the screen as PNG every N frames\n"
            "  --screenshot-dir D  where screenshots go (default .)\n"
@@ -52,10 +52,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "quorb-autoplay: cannot open the headless screen\n");
         return 1;
     }
-    srand(options.seed);
     int won = 0;
+    unsigned firstSeed = options.seed;
     for (int game = 1; game <= games; game++) {
-        printf("game %d\n", game);
+        options.seed = firstSeed + game - 1;
+        printf("game %d, seed %u\n", game, options.seed);
         GameSummary summary = PlayGame(options);
         PrintSummary(summary);
         won += summary.won;
