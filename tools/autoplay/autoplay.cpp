@@ -59,8 +59,22 @@ Uint64 WorldHash() {
     return hash;
 }
 
+// How far a coordinate lies outside the span that the re-binning files under cell index c of
+// a row of cells: trunc((p + 25) / 50) = c, the first and last cells taking everything beyond.
+static float OutsideCellSpan(float p, int c, int cells) {
+    float low = 50.0f * c - 25, high = low + 50;
+    if (c > 0 && p < low) return low - p;
+    if (c < cells - 1 && p >= high) return p - high;
+    return 0;
+}
+
+// The weapon knocks its target back after the re-binning, so that one actor may stand this far
+// outside its cell until the next frame's re-binning.
+static const float KnockBack = 9.5f;
+
 bool WorldIsConsistent(std::string* why) {
     char text[160];
+    int knocked = 0;
     for (int y = 0; y < MapHeight; y++) {
         for (int x = 0; x < MapWidth; x++) {
             int actors = ActorBins.count[x][y], rects = TerrainBins.count[x][y];
@@ -71,15 +85,17 @@ bool WorldIsConsistent(std::string* why) {
             }
             for (int k = 0; k < actors; k++) {
                 const Actor* a = ActorBins.actors[x][y][k];
-                int tx = std::clamp((int)((a->x + 25) / 50), 0, MapWidth - 1);
-                int ty = std::clamp((int)((a->y + 25) / 50), 0, MapHeight - 1);
-                // A move into a full cell waits for a later frame, so only then may an actor lag.
-                if ((tx != x || ty != y) && ActorBins.count[tx][ty] < 25) {
-                    snprintf(text, sizeof(text), "actor at (%.1f, %.1f) is in cell (%d, %d), not (%d, %d)",
-                             a->x, a->y, x, y, tx, ty);
-                    *why = text;
-                    return false;
+                int tx = LimitCell((a->x + 25) / 50, MapWidth), ty = LimitCell((a->y + 25) / 50, MapHeight);
+                // A move into a full cell waits for a later frame, so then an actor may lag.
+                if ((tx == x && ty == y) || ActorBins.count[tx][ty] >= 25) continue;
+                if (knocked++ == 0 && OutsideCellSpan(a->x, x, MapWidth) <= KnockBack &&
+                    OutsideCellSpan(a->y, y, MapHeight) <= KnockBack) {
+                    continue;
                 }
+                snprintf(text, sizeof(text), "actor at (%.1f, %.1f) is in cell (%d, %d), not (%d, %d)", a->x, a->y,
+                         x, y, tx, ty);
+                *why = text;
+                return false;
             }
         }
     }
@@ -188,6 +204,10 @@ GameSummary PlayGame(const AutoplayOptions& options) {
     while (ScreenState == Playing && summary.frames < options.frameLimit) {
         PlayFrame(options, summary, updateUs, drawUs);
         summary.frames++;
+        std::string why;
+        if (options.checkEveryFrame && summary.inconsistency.empty() && !WorldIsConsistent(&why)) {
+            summary.inconsistency = "frame " + std::to_string(summary.frames) + ": " + why;
+        }
         if (options.screenshotEvery > 0 && summary.frames % options.screenshotEvery == 0) {
             SaveScreenshotPng(options, summary.frames);
         }
@@ -222,4 +242,5 @@ void PrintSummary(const GameSummary& s) {
     printf("update us    median %.1f  p99 %.1f  max %.1f\n", s.updateMedianUs, s.updateP99Us, s.updateMaxUs);
     printf("draw us      median %.1f  p99 %.1f  max %.1f\n", s.drawMedianUs, s.drawP99Us, s.drawMaxUs);
     printf("world hash   %016llx\n", (unsigned long long)s.worldHash);
+    if (!s.inconsistency.empty()) printf("inconsistent %s\n", s.inconsistency.c_str());
 }

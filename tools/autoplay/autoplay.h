@@ -11,6 +11,7 @@ struct AutoplayOptions {
     int screenshotEvery = 0;   // save the screen every N frames (0: never)
     std::string screenshotDir = ".";
     int progressEvery = 0;     // print a progress line every N frames (0: never)
+    bool checkEveryFrame = false;  // check the world's consistency after every frame
 };
 
 struct GameSummary {
@@ -24,6 +25,7 @@ struct GameSummary {
     double drawMedianUs = 0, drawP99Us = 0, drawMaxUs = 0;
     Uint64 worldHash = 0;
     double wallSeconds = 0;  // how long playing the game took here
+    std::string inconsistency;  // the first fault the frame checks found, with its frame
 };
 
 // Opens the headless 640x480x32 screen and loads the media from the current folder.
@@ -32,7 +34,8 @@ bool StartAutoplay();
 GameSummary PlayGame(const AutoplayOptions& options);
 // A hash of every actor and terrain rectangle, in walking order.
 Uint64 WorldHash();
-// Whether every actor sits in the bin its position maps to and all counts are within their caps;
+// Whether every actor sits in the bin its position maps to (but for one knocked back by this
+// frame's shot, or one waiting for room in a full cell) and all counts are within their caps;
 // otherwise says why.
 bool WorldIsConsistent(std::string* why);
 // The number of zombies in the bins.

@@ -12,6 +12,7 @@ static void Usage() {
            "  --frames N        frame limit per game (default 200000)\n"
            "  --games N         games to play back to back, with seeds counting up (default 1)\n"
            "  --no-draw         update only, do not draw\n"
+           "  --check           check the world's consistency after every frame\n"
            "  --screenshot N    save the screen as PNG every N frames\n"
            "  --screenshot-dir D  where screenshots go (default .)\n"
            "  --progress N      print a progress line every N frames (default 1000)\n");
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!strcmp(arg, "--no-draw")) {
             options.draw = false;
+        } else if (!strcmp(arg, "--check")) {
+            options.checkEveryFrame = true;
         } else if (!strcmp(arg, "--help") || !value) {
             Usage();
             return strcmp(arg, "--help") ? 2 : 0;
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "quorb-autoplay: cannot open the headless screen\n");
         return 1;
     }
-    int won = 0;
+    int won = 0, inconsistent = 0;
     unsigned firstSeed = options.seed;
     for (int game = 1; game <= games; game++) {
         options.seed = firstSeed + game - 1;
@@ -60,7 +63,8 @@ int main(int argc, char** argv) {
         GameSummary summary = PlayGame(options);
         PrintSummary(summary);
         won += summary.won;
+        inconsistent += !summary.inconsistency.empty();
     }
     printf("won %d of %d\n", won, games);
-    return 0;
+    return inconsistent ? 3 : 0;
 }
