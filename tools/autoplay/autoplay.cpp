@@ -10,12 +10,16 @@
 
 #include "bot.h"
 #include "frontend/run_timer.h"
+#include "frontend/menus.h"
 #include "overlay/kit.h"
+#include "overlay/pause_overlay.h"
 #include "png_file.h"
 #include "render/world_renderer.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
+#include "shell/input.h"
 #include "shell/media.h"
+#include "shell/pixels.h"
 #include "sim/game_update.h"
 #include "sim/player.h"
 #include "sim/weapon.h"
@@ -151,10 +155,56 @@ static double MicrosecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-static void SaveScreenshotPng(const AutoplayOptions& options, long frame) {
+static void SaveScreenshotPng(const AutoplayOptions& options, const char* name, long frame) {
     char path[1024];
-    snprintf(path, sizeof(path), "%s/autoplay-%06ld.png", options.screenshotDir.c_str(), frame);
+    snprintf(path, sizeof(path), "%s/%s-%06ld.png", options.screenshotDir.c_str(), name, frame);
     WritePngSurface(path, ScreenSurface);
+}
+
+// What the game draws over the world in every frame: the run timer (which also turns the frame
+// length into the next time scale, so it runs without drawing too), the border and the pointer.
+static void DrawFrameTop(bool draw) {
+    DrawRunTimer();
+    if (!draw) return;
+    if (ScreenOverlayEnabled && ScreenBorderSurface) SDL_UpperBlit(ScreenBorderSurface, nullptr, ScreenSurface, nullptr);
+    DrawKitCursor();
+}
+
+// Folds the screen's pixels into a running hash, eight bytes at a time.
+static Uint64 HashScreen(Uint64 hash) {
+    LockPixels(ScreenSurface);
+    for (int y = 0; y < ScreenSurface->h; y++) {
+        const Uint8* row = (const Uint8*)ScreenSurface->pixels + y * ScreenSurface->pitch;
+        int bytes = ScreenSurface->w * ScreenSurface->format->BytesPerPixel;
+        for (int i = 0; i + 8 <= bytes; i += 8) {
+            Uint64 word;
+            memcpy(&word, row + i, 8);
+            hash = (hash ^ word) * 0x100000001b3ull;
+            hash ^= hash >> 29;
+        }
+    }
+    UnlockPixels(ScreenSurface);
+    return hash;
+}
+
+// Opens the pause overlay over the frame just drawn as a player would, with Escape, saves the
+// screen once it is fully open, and closes it again. The game stands still meanwhile; the
+// frame lengths the overlay measures are replaced by the fixed one before the next update.
+static void SavePauseShot(const AutoplayOptions& options, long frame) {
+    int fire = MouseButtonState[SDL_BUTTON_LEFT];
+    MouseButtonState[SDL_BUTTON_LEFT] = Up;
+    int openFrames = 0;
+    for (int step = 0; step < 500; step++) {
+        // The first fully open frame still fades the frozen picture out; the next is settled.
+        openFrames += OverlayOpenness == 100 && OverlayRequested;
+        bool close = openFrames == 2 && OverlayRequested;
+        if (close) SaveScreenshotPng(options, "pause", frame);
+        KeyState[SDLK_ESCAPE] = step == 0 || close ? Pressed : Up;
+        RunOverlay();
+        if (step > 0 && OverlayOpenness == 0) break;
+    }
+    KeyState[SDLK_ESCAPE] = Up;
+    MouseButtonState[SDL_BUTTON_LEFT] = fire;
 }
 
 // One frame of play as the frame loop runs it, with the bot's input and a fixed frame length.
@@ -174,7 +224,8 @@ static void PlayFrame(const AutoplayOptions& options, GameSummary& summary, std:
         DrawWorld();
         drawUs.push_back(MicrosecondsSince(start));
     }
-    DrawRunTimer();
+    DrawFrameTop(options.draw);
+    if (options.draw) summary.pictureHash = HashScreen(summary.pictureHash);
 
     int removed = zombiesBefore - CountZombies();
     summary.hits += std::lround((healthBefore - ZombieHealth() + 20.0 * removed) / 40.0);
@@ -209,8 +260,9 @@ GameSummary PlayGame(const AutoplayOptions& options) {
             summary.inconsistency = "frame " + std::to_string(summary.frames) + ": " + why;
         }
         if (options.screenshotEvery > 0 && summary.frames % options.screenshotEvery == 0) {
-            SaveScreenshotPng(options, summary.frames);
+            SaveScreenshotPng(options, "autoplay", summary.frames);
         }
+        if (options.draw && summary.frames == options.pauseShotFrame) SavePauseShot(options, summary.frames);
         if (options.progressEvery > 0 && summary.frames % options.progressEvery == 0) {
             printf("frame %7ld  time %s  zombies %4d  health %5.1f\n", summary.frames,
                    FormatRunTime(RunTimeMs).c_str(), CountZombies(), PlayerActor ? PlayerActor->health : 0.0f);
@@ -242,5 +294,6 @@ void PrintSummary(const GameSummary& s) {
     printf("update us    median %.1f  p99 %.1f  max %.1f\n", s.updateMedianUs, s.updateP99Us, s.updateMaxUs);
     printf("draw us      median %.1f  p99 %.1f  max %.1f\n", s.drawMedianUs, s.drawP99Us, s.drawMaxUs);
     printf("world hash   %016llx\n", (unsigned long long)s.worldHash);
+    if (s.pictureHash) printf("picture hash %016llx\n", (unsigned long long)s.pictureHash);
     if (!s.inconsistency.empty()) printf("inconsistent %s\n", s.inconsistency.c_str());
 }

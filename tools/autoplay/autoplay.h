@@ -9,6 +9,7 @@ struct AutoplayOptions {
     long frameLimit = 200000;  // frames per game at most
     bool draw = true;          // draw the world each frame as the game does
     int screenshotEvery = 0;   // save the screen every N frames (0: never)
+    long pauseShotFrame = 0;   // after this frame, open the pause overlay and save it (0: never)
     std::string screenshotDir = ".";
     int progressEvery = 0;     // print a progress line every N frames (0: never)
     bool checkEveryFrame = false;  // check the world's consistency after every frame
@@ -24,6 +25,7 @@ struct GameSummary {
     double updateMedianUs = 0, updateP99Us = 0, updateMaxUs = 0;
     double drawMedianUs = 0, drawP99Us = 0, drawMaxUs = 0;
     Uint64 worldHash = 0;
+    Uint64 pictureHash = 0;  // of every frame's screen, when drawing
     double wallSeconds = 0;  // how long playing the game took here
     std::string inconsistency;  // the first fault the frame checks found, with its frame
 };
