@@ -38,37 +38,42 @@ static void Respawn(Actor& zombie, const Actor& player) {
     zombie.y = y;
 }
 
-// Each body of a crowded pair moves a quarter of the overlap apart, per frame.
-static void PushApart(Actor& a, Actor& b) {
-    if (!(a.x < b.x + SpacingBox && a.y < b.y + SpacingBox && b.x - SpacingBox < a.x &&
-          b.y - SpacingBox < a.y)) {
-        return;
-    }
-    float dist = Distance(a.x, a.y, b.x, b.y);
+// Each body of a crowded pair moves a quarter of the overlap apart, per frame. The box test is
+// worked out whole, without early exits: in a crowd its outcome is hard to guess.
+static void PushApart(float& ax, float& ay, Actor& b) {
+    bool near = (ax < b.x + SpacingBox) & (ay < b.y + SpacingBox) & (b.x - SpacingBox < ax) & (b.y - SpacingBox < ay);
+    if (!near) return;
+    float dist = Distance(ax, ay, b.x, b.y);
     // Two bodies on the same point give no direction; pushing them would make both positions
     // not a number, which would spread from the player to the camera and the view.
     if (!(dist < SpacingDistance) || dist == 0) return;
-    float ux = (b.x - a.x) / dist;
-    float uy = (b.y - a.y) / dist;
+    float ux = (b.x - ax) / dist;
+    float uy = (b.y - ay) / dist;
     float push = (SpacingDistance - dist) * SpacingPush;
-    a.x -= push * ux;
-    a.y -= push * uy;
+    ax -= push * ux;
+    ay -= push * uy;
     b.x += push * ux;
     b.y += push * uy;
 }
 
 // Spaces the zombie at entry j of cell (cx, cy) from every body of the nine cells around it.
+// No other entry holds the zombie itself, so its position stays in registers through the scan.
 static void SpaceOut(Actor& zombie, int cx, int cy, int j) {
+    float x = zombie.x, y = zombie.y;
     for (int r = cy - 1; r <= cy + 1; r++) {
         if (r < 0 || r >= MapHeight) continue;
         for (int c = cx - 1; c <= cx + 1; c++) {
             if (c < 0 || c >= MapWidth) continue;
-            for (int k = 0; k < ActorBins.count[c][r]; k++) {
-                if (c == cx && r == cy && k == j) continue;
-                PushApart(zombie, *ActorBins.actors[c][r][k]);
+            Actor* const* others = ActorBins.actors[c][r];
+            int count = ActorBins.count[c][r];
+            int self = c == cx && r == cy ? j : -1;
+            for (int k = 0; k < count; k++) {
+                if (k != self) PushApart(x, y, *others[k]);
             }
         }
     }
+    zombie.x = x;
+    zombie.y = y;
 }
 
 // One zombie's frame; false when it died and was removed from its cell.
