@@ -152,12 +152,14 @@ static bool SameLayout(const SDL_Surface* a, const SDL_Surface* b) {
 template <typename Pixel>
 static void CopyRuns(const SheetRuns& runs, SDL_Surface* sheet, int first, int last, SDL_Surface* target, int y,
                      int dx, int left, int right) {
+    const int* firstRun = runs.firstRun.data();
+    const Uint16 *starts = runs.starts.data(), *lengths = runs.lengths.data();
     for (int row = first; row < last; row++, y++) {
-        const Pixel* in = (const Pixel*)((const Uint8*)sheet->pixels + row * sheet->pitch);
-        Pixel* out = (Pixel*)((Uint8*)target->pixels + y * target->pitch);
-        for (int i = runs.firstRun[row]; i < runs.firstRun[row + 1]; i++) {
-            int from = std::max(dx + runs.starts[i], left);
-            int to = std::min(dx + runs.starts[i] + runs.lengths[i], right);
+        const Pixel* __restrict in = (const Pixel*)((const Uint8*)sheet->pixels + row * sheet->pitch);
+        Pixel* __restrict out = (Pixel*)((Uint8*)target->pixels + y * target->pitch);
+        for (int i = firstRun[row]; i < firstRun[row + 1]; i++) {
+            int from = std::max(dx + starts[i], left);
+            int to = std::min(dx + starts[i] + lengths[i], right);
             // Runs are short: a plain loop beats a call to memcpy.
             for (int x = from; x < to; x++) out[x] = in[x - dx];
         }
