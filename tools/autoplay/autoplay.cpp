@@ -259,7 +259,8 @@ GameSummary PlayGame(const AutoplayOptions& options) {
         if (options.checkEveryFrame && summary.inconsistency.empty() && !WorldIsConsistent(&why)) {
             summary.inconsistency = "frame " + std::to_string(summary.frames) + ": " + why;
         }
-        if (options.screenshotEvery > 0 && summary.frames % options.screenshotEvery == 0) {
+        long sinceFirstShot = summary.frames - options.screenshotFrom;
+        if (options.screenshotEvery > 0 && sinceFirstShot >= 0 && sinceFirstShot % options.screenshotEvery == 0) {
             SaveScreenshotPng(options, "autoplay", summary.frames);
         }
         if (options.draw && summary.frames == options.pauseShotFrame) SavePauseShot(options, summary.frames);

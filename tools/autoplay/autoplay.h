@@ -9,6 +9,7 @@ struct AutoplayOptions {
     long frameLimit = 200000;  // frames per game at most
     bool draw = true;          // draw the world each frame as the game does
     int screenshotEvery = 0;   // save the screen every N frames (0: never)
+    long screenshotFrom = 0;   // from this frame on
     long pauseShotFrame = 0;   // after this frame, open the pause overlay and save it (0: never)
     std::string screenshotDir = ".";
     int progressEvery = 0;     // print a progress line every N frames (0: never)

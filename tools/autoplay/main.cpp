@@ -14,6 +14,7 @@ static void Usage() {
            "  --no-draw         update only, do not draw\n"
            "  --check           check the world's consistency after every frame\n"
            "  --screenshot N    save the screen as PNG every N frames\n"
+           "  --screenshot-from F  the first frame saved (default N)\n"
            "  --pause-shot N    after frame N, open the pause overlay and save it as PNG\n"
            "  --screenshot-dir D  where screenshots go (default .)\n"
            "  --progress N      print a progress line every N frames (default 1000)\n");
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
             games = atoi(value), i++;
         } else if (!strcmp(arg, "--screenshot")) {
             options.screenshotEvery = atoi(value), i++;
+            if (!options.screenshotFrom) options.screenshotFrom = options.screenshotEvery;
+        } else if (!strcmp(arg, "--screenshot-from")) {
+            options.screenshotFrom = atol(value), i++;
         } else if (!strcmp(arg, "--pause-shot")) {
             options.pauseShotFrame = atol(value), i++;
         } else if (!strcmp(arg, "--screenshot-dir")) {
