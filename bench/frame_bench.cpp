@@ -2,14 +2,13 @@
 // zoomed, firing), a typical one at the start of a game, the new-game set-up, and the zoomed
 // view's presentation against a plain copy of the same frame.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_media.h"
 #include "render/rotated_blit.h"
 #include "render/world_renderer.h"
 #include "shell/frame_loop.h"
@@ -27,13 +26,7 @@ static bool StartGame() {
     static int started = -1;
     if (started >= 0) return started;
     started = 0;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string media = QUORB_MEDIA_DIR;
-    struct stat info;
-    if (stat((media + "/Game/map.dat").c_str(), &info) != 0) return false;
-    std::string root = media.substr(0, media.rfind('/'));
-    if (chdir(root.c_str()) != 0 || !StartUp(32)) return false;
+    if (!EnterMediaRoot() || !StartUp(32)) return false;
     started = 1;
     return started;
 }

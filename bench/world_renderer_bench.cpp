@@ -1,11 +1,7 @@
 // Drawing a game frame on the real map with its 1000 zombies, straight and zoomed.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <string>
-
+#include "bench_media.h"
 #include "render/world_renderer.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
@@ -19,13 +15,7 @@ static bool StartGame() {
     static int started = -1;
     if (started >= 0) return started;
     started = 0;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string media = QUORB_MEDIA_DIR;
-    struct stat info;
-    if (stat((media + "/Game/map.dat").c_str(), &info) != 0) return false;
-    std::string root = media.substr(0, media.rfind('/'));
-    if (chdir(root.c_str()) != 0 || !StartUp(32)) return false;
+    if (!EnterMediaRoot() || !StartUp(32)) return false;
     SetUpNewGame();
     ScreenState = Playing;
     started = PlayerActor != nullptr;
