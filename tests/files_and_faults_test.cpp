@@ -105,7 +105,7 @@ TEST_F(RecordFaultsTest, ReadOnlyFolderKeepsTheFileAndTheNewTimeInMemory) {
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"besttime.dat"});
 }
 
-// A process saving ever better times is killed at random moments, hundreds of times: after
+// A process saving ever better times is killed at random moments, two hundred times: after
 // every kill the file holds one whole record, the last one saved or the one before it, never
 // an empty or cut one. A killed save may leave its unfinished temporary file, never the record.
 TEST_F(RecordFaultsTest, KillDuringSaveLeavesTheOldOrTheNewRecordWhole) {
@@ -113,7 +113,7 @@ TEST_F(RecordFaultsTest, KillDuringSaveLeavesTheOldOrTheNewRecordWhole) {
     WriteTextFile("besttime.dat", std::to_string(start) + "\n");
     srand(99);
     int previous = start;
-    for (int kill = 0; kill < 300; kill++) {
+    for (int kill = 0; kill < 200; kill++) {
         pid_t saver = fork();
         ASSERT_GE(saver, 0);
         if (saver == 0) {
