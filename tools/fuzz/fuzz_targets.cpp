@@ -41,7 +41,11 @@ void PrepareFuzzFolder() {
     prepared = true;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_VIDEO);
-    if (!WriteTerrainFixture(7) || !WriteSignatureMasks()) abort();
+    mkdir("Media", 0755);
+    mkdir("Media/Game", 0755);
+    mkdir("Media/Game/tiles", 0755);
+    FillTileAtlasRects();
+    if (!WriteSignatureMasks()) abort();
 }
 
 static void WriteFile(const char* path, const uint8_t* data, size_t size) {

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Writes a small map and its mask pictures below the current folder, once per process.
+// Starts the dummy video and writes the map reader's mask pictures below the current folder,
+// once per process.
 void PrepareFuzzFolder();
 // The bytes as "Media/Game/map.dat", then the map read and the terrain build: every cell must
 // get the tile its character names (tile 0 for none) and exactly that tile's rectangles.
