@@ -145,3 +145,8 @@ int RunBuiltTool(const char* tool, const std::string& args, std::string& output)
     int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+SDL_Surface* MakeScreenLikeSurface(int w, int h) {
+    const SDL_PixelFormat* f = ScreenSurface->format;
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+}

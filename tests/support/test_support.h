@@ -39,3 +39,5 @@ bool SaveTestFont(const std::string& path, int cellPitch, const int* widths = nu
 // Runs a program of the build folder (beside the game) with arguments, its output and errors
 // together into output; returns its exit status, -1 when it could not be run.
 int RunBuiltTool(const char* tool, const std::string& args, std::string& output);
+// A software surface in the screen's pixel format (as the game's work surfaces), all pixels 0.
+SDL_Surface* MakeScreenLikeSurface(int w, int h);
