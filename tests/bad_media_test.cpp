@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -100,11 +99,6 @@ std::vector<BadMediaCase> AllCases() {
     cases.push_back({Music, NotMusic});
     for (Damage d : {HugeNumber, Negative, NulFirst}) cases.push_back({Record, d});
     return cases;
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -341,7 +335,7 @@ int ExpectedBestTime(Damage damage) { return damage == Truncated ? 610 : 0; }
 
 // Damages one file in place of its link to the generated media.
 void DamageFile(const std::string& path, const std::string& generated, Group group, Damage damage) {
-    std::string original = group == Record ? IntactRecord : ReadBytes(generated);
+    std::string original = group == Record ? IntactRecord : ReadFileBytes(generated);
     unlink(path.c_str());
     switch (damage) {
     case Missing: return;
@@ -350,7 +344,7 @@ void DamageFile(const std::string& path, const std::string& generated, Group gro
     case Garbage: WriteBytes(path, GarbageBytes(original.size() > 4096 ? 4096 : original.size())); return;
     case Folder: ASSERT_EQ(mkdir(path.c_str(), 0755), 0); return;
     case Unreadable: ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0); return;  // opening it loops
-    case NotMusic: WriteBytes(path, ReadBytes(GeneratedMediaRoot() + "/" + GroupFiles[Atlas][0])); return;
+    case NotMusic: WriteBytes(path, ReadFileBytes(GeneratedMediaRoot() + "/" + GroupFiles[Atlas][0])); return;
     case HugeNumber:
     case Negative:
     case NulFirst: WriteBytes(path, RecordVariant(damage)); return;

@@ -8,9 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,13 +19,6 @@
 #include "test_support.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> FolderNames() {
     std::vector<std::string> names;
@@ -85,7 +76,7 @@ TEST_F(RecordFaultsTest, UnreadableRecordCountsAsNoneAndAWinReplacesIt) {
         LoadBestTime();
         return BestTimeMs == 9000;
     });
-    EXPECT_EQ(ReadFile("besttime.dat"), "9000\n");
+    EXPECT_EQ(ReadFileBytes("besttime.dat"), "9000\n");
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"besttime.dat"});
 }
 
@@ -101,7 +92,7 @@ TEST_F(RecordFaultsTest, ReadOnlyFolderKeepsTheFileAndTheNewTimeInMemory) {
         SaveBestTime();
         return BestTimeMs == 4000;
     });
-    EXPECT_EQ(ReadFile("besttime.dat"), "5000\n");
+    EXPECT_EQ(ReadFileBytes("besttime.dat"), "5000\n");
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"besttime.dat"});
 }
 
@@ -126,7 +117,7 @@ TEST_F(RecordFaultsTest, KillDuringSaveLeavesTheOldOrTheNewRecordWhole) {
         ASSERT_EQ(waitpid(saver, &status, 0), saver);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saver ended by itself";
 
-        std::string record = ReadFile("besttime.dat");
+        std::string record = ReadFileBytes("besttime.dat");
         ASSERT_TRUE(record.size() >= 2 && record.back() == '\n') << "kill " << kill << ": \"" << record << "\"";
         ASSERT_EQ(record.find_first_not_of("0123456789"), record.size() - 1) << "kill " << kill << ": " << record;
         long long saved = atoll(record.c_str());
@@ -184,7 +175,7 @@ TEST_F(ScreenshotFaultsTest, ExistingShotsAreNeverOverwritten) {
             SaveScreenshot();
             return true;
         });
-        for (const std::string& name : names) EXPECT_EQ(ReadFile(name), "keep " + name);
+        for (const std::string& name : names) EXPECT_EQ(ReadFileBytes(name), "keep " + name);
         if (c.created) names.push_back(c.created);
         std::vector<std::string> present = FolderNames();
         EXPECT_EQ(present, names);
