@@ -552,4 +552,31 @@ std::string CaseName(const ::testing::TestParamInfo<BadMediaCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFile, BadMediaTest, ::testing::ValuesIn(AllCases()), CaseName);
 
+// The display's depth decides the format of every converted picture and of the work surfaces,
+// so the game's own pixel copies (the rotation sheets, the zoomed view, the ground canvas's
+// scroll, the blur) run at it: the shipped media at every depth a display may have.
+class ScreenDepthTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScreenDepthTest, GameRunsEveryScreenAtTheDisplaysDepth) {
+    std::string root = GeneratedMediaRoot();
+    if (root.empty()) GTEST_SKIP() << "the media have not been generated";
+    EnterTempDir();
+    LinkGeneratedMedia(root);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(StartUp(GetParam()));
+    EXPECT_EQ(ScreenSurface->format->BitsPerPixel, GetParam());
+    srand(7);
+    TourTheGame();
+    // The zoom only leaves 1 once the player is hurt; hurt the player for a while.
+    ScreenState = NewGame;
+    RunFrame();
+    for (int i = 0; i < 5; i++) CreateActor(Zombie, PlayerActor->x + 15, PlayerActor->y + 15, 0);
+    RunFrames(20);
+    EXPECT_LT(CameraZoom, 1.0f);
+}
+
+// Not 15: the dummy video driver gives a 15-bit screen one byte per pixel of memory for two.
+INSTANTIATE_TEST_SUITE_P(Depths, ScreenDepthTest, ::testing::Values(8, 16, 24, 32));
+
 }  // namespace
