@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -343,7 +344,13 @@ void DamageFile(const std::string& path, const std::string& generated, Group gro
     case Truncated: WriteBytes(path, original.substr(0, original.size() / 2)); return;
     case Garbage: WriteBytes(path, GarbageBytes(original.size() > 4096 ? 4096 : original.size())); return;
     case Folder: ASSERT_EQ(mkdir(path.c_str(), 0755), 0); return;
-    case Unreadable: ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0); return;  // opening it loops
+    case Unreadable: {
+        std::string name = path.substr(path.rfind('/') + 1);  // a link to itself: opening it loops
+        ASSERT_EQ(symlink(name.c_str(), path.c_str()), 0);
+        ASSERT_EQ(fopen(path.c_str(), "r"), nullptr);
+        ASSERT_EQ(errno, ELOOP);
+        return;
+    }
     case NotMusic: WriteBytes(path, ReadFileBytes(GeneratedMediaRoot() + "/" + GroupFiles[Atlas][0])); return;
     case HugeNumber:
     case Negative:
