@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -100,11 +99,6 @@ std::vector<BadMediaCase> AllCases() {
     cases.push_back({Music, NotMusic});
     for (Damage d : {HugeNumber, Negative, NulFirst}) cases.push_back({Record, d});
     return cases;
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
 }
 
 // Bytes that are no file format at all, the same on every run.
@@ -271,7 +265,7 @@ bool WritePictureVariant(const std::string& path, const Rgba& original, Damage d
     case Gray: return WritePngAs(path, original, PNG_COLOR_TYPE_GRAY, 8);
     case Rgb: return WritePngAs(path, original, PNG_COLOR_TYPE_RGB, 8);
     case Deep: return WritePngAs(path, original, PNG_COLOR_TYPE_RGBA, 16);
-    case Bmp16: WriteBytes(path, Bmp16Bytes(original)); return true;
+    case Bmp16: WriteTextFile(path, Bmp16Bytes(original)); return true;
     case Half: return WritePngAs(path, Reframe(original, (original.w + 1) / 2, (original.h + 1) / 2), PNG_COLOR_TYPE_RGBA, 8);
     case Tiny: return WritePngAs(path, Reframe(original, 1, 1), PNG_COLOR_TYPE_RGBA, 8);
     // Wider than the 840 pixels a rotation sheet's frames can take.
@@ -340,9 +334,9 @@ void DamageFile(const std::string& path, const std::string& generated, Group gro
     unlink(path.c_str());
     switch (damage) {
     case Missing: return;
-    case Empty: WriteBytes(path, ""); return;
-    case Truncated: WriteBytes(path, original.substr(0, original.size() / 2)); return;
-    case Garbage: WriteBytes(path, GarbageBytes(original.size() > 4096 ? 4096 : original.size())); return;
+    case Empty: WriteTextFile(path, ""); return;
+    case Truncated: WriteTextFile(path, original.substr(0, original.size() / 2)); return;
+    case Garbage: WriteTextFile(path, GarbageBytes(original.size() > 4096 ? 4096 : original.size())); return;
     case Folder: ASSERT_EQ(mkdir(path.c_str(), 0755), 0); return;
     case Unreadable: {
         std::string name = path.substr(path.rfind('/') + 1);  // a link to itself: opening it loops
@@ -351,15 +345,15 @@ void DamageFile(const std::string& path, const std::string& generated, Group gro
         ASSERT_EQ(errno, ELOOP);
         return;
     }
-    case NotMusic: WriteBytes(path, ReadFileBytes(GeneratedMediaRoot() + "/" + GroupFiles[Atlas][0])); return;
+    case NotMusic: WriteTextFile(path, ReadFileBytes(GeneratedMediaRoot() + "/" + GroupFiles[Atlas][0])); return;
     case HugeNumber:
     case Negative:
-    case NulFirst: WriteBytes(path, RecordVariant(damage)); return;
+    case NulFirst: WriteTextFile(path, RecordVariant(damage)); return;
     case OneLine:
     case OneWord:
     case Binary:
     case LongRows:
-    case CrLf: WriteBytes(path, MapVariant(original, damage)); return;
+    case CrLf: WriteTextFile(path, MapVariant(original, damage)); return;
     default: ASSERT_TRUE(WritePictureVariant(path, ReadPng(generated), damage)) << path;
     }
 }
@@ -461,7 +455,7 @@ protected:
         if (root.empty()) GTEST_SKIP() << "the media have not been generated";
         EnterTempDir();
         LinkGeneratedMedia(root);
-        WriteBytes("besttime.dat", IntactRecord);
+        WriteTextFile("besttime.dat", IntactRecord);
         const BadMediaCase& c = GetParam();
         for (const std::string& file : GroupFiles[c.group]) {
             std::string generated = c.group == Record ? "" : root + "/" + file;
