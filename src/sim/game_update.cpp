@@ -55,11 +55,12 @@ void UpdateGame() {
 }
 
 void StampMark(const RotationSheet& sheet, float angle, float x, float y) {
-    SDL_Rect source = sheet.frames[FrameForAngle(angle)];
+    int k = FrameForAngle(angle);
+    SDL_Rect source = sheet.frames[k];
     SDL_Rect place;
     place.x = (Sint16)((int)x - source.w / 2 - CanvasOriginX);
     place.y = (Sint16)((int)y - source.h / 2 - CanvasOriginY);
     place.w = 0;
     place.h = 0;
-    SDL_UpperBlit(sheet.surface, &source, GroundCanvas, &place);
+    BlitSheetFrame(sheet, k, GroundCanvas, &place);
 }
