@@ -11,22 +11,21 @@
 #include "world/new_game.h"
 #include "world/tile_map.h"
 
-// Starts the game headless in the folder of the generated media and sets up a new game once.
-inline bool StartBenchGame() {
-    static int started = -1;
-    if (started >= 0) return started;
-    started = 0;
+// Selects the dummy drivers and changes into the folder holding the generated media.
+inline bool EnterMediaRoot() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string media = QUORB_MEDIA_DIR;
     struct stat info;
     if (stat((media + "/Game/map.dat").c_str(), &info) != 0) return false;
     std::string root = media.substr(0, media.rfind('/'));
-    if (chdir(root.c_str()) != 0 || !StartUp(32)) return false;
-    srand(1);
-    SetUpNewGame();
-    ScreenState = Playing;
-    started = PlayerActor != nullptr;
+    return chdir(root.c_str()) == 0;
+}
+
+// Starts the game headless on the generated media, once.
+inline bool StartBenchGame() {
+    static int started = -1;
+    if (started < 0) started = EnterMediaRoot() && StartUp(32);
     return started;
 }
 

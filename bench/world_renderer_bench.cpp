@@ -10,6 +10,19 @@
 #include "world/new_game.h"
 #include "world/tile_map.h"
 
+// The game started and a new game set up, once.
+static bool StartGame() {
+    static int started = -1;
+    if (started >= 0) return started;
+    started = 0;
+    if (!StartBenchGame()) return false;
+    srand(1);
+    SetUpNewGame();
+    ScreenState = Playing;
+    started = PlayerActor != nullptr;
+    return started;
+}
+
 static void PointCamera(float zoom) {
     CameraX = PlayerActor->x;
     CameraY = PlayerActor->y;
@@ -19,7 +32,7 @@ static void PointCamera(float zoom) {
 
 // Arguments: the zoom in hundredths, and 1 to crowd all zombies into view.
 static void BM_DrawWorld(benchmark::State& state) {
-    if (!StartBenchGame()) {
+    if (!StartGame()) {
         state.SkipWithError("no generated media: build the media first");
         return;
     }
@@ -32,7 +45,7 @@ BENCHMARK(BM_DrawWorld)->ArgNames({"zoom%", "crowd"})->Args({100, 0})->Args({70,
 
 // The camera crosses into another cell every frame: the canvas scrolls and draws a strip.
 static void BM_DrawWorldCrossingCells(benchmark::State& state) {
-    if (!StartBenchGame()) {
+    if (!StartGame()) {
         state.SkipWithError("no generated media: build the media first");
         return;
     }
@@ -48,7 +61,7 @@ BENCHMARK(BM_DrawWorldCrossingCells)->ArgName("zoom%")->Arg(100)->Arg(70)->Unit(
 
 // The whole game frame, update and drawing, with the mouse button up.
 static void BM_UpdateAndDraw(benchmark::State& state) {
-    if (!StartBenchGame()) {
+    if (!StartGame()) {
         state.SkipWithError("no generated media: build the media first");
         return;
     }
