@@ -16,3 +16,6 @@ void BuildRotationSheet(const char* path, RotationSheet& sheet);
 void LoadPersonSheets();
 // The frame (0..39) that shows a body facing the angle.
 int FrameForAngle(float angle);
+// Blits frame k of the sheet with its top-left corner at (at.x, at.y) onto the target, clipped,
+// giving the pixels SDL's colour-keyed blit gives; at.w and at.h are left as they are.
+void BlitSheetFrame(const RotationSheet& sheet, int k, SDL_Surface* target, SDL_Rect* at);

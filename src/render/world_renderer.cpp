@@ -69,10 +69,11 @@ static void DrawShotTraces(SDL_Surface* target, int ox, int oy) {
 static void DrawActor(SDL_Surface* target, const Actor* actor, int ox, int oy) {
     if (actor->type < 0 || actor->type >= 5) return;
     const RotationSheet& sheet = PersonSheets[actor->type];
-    SDL_Rect frame = sheet.frames[FrameForAngle(actor->angle)];
+    int k = FrameForAngle(actor->angle);
+    SDL_Rect frame = sheet.frames[k];
     SDL_Rect at = {(Sint16)((int)actor->x - (frame.w >> 1) - ox),
                    (Sint16)((int)actor->y - (frame.h >> 1) - oy), 0, 0};
-    SDL_UpperBlit(sheet.surface, &frame, target, &at);
+    BlitSheetFrame(sheet, k, target, &at);
 }
 
 // Unsorted: later cells and later bin entries lie on top.

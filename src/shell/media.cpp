@@ -65,6 +65,7 @@ void LoadMedia() {
     LoadGameFonts();
     ScreenBorderSurface = LoadAlphaPicture("Media/Game/overlays/screenborder.png");
     GroundTilesSurface = LoadKeyedPicture("Media/Game/tiles/groundtiles.png");
+    EncodeKeyedRuns(GroundTilesSurface);
     FillTileAtlasRects();
     LoadPersonSheets();
     LoadMenuPictures();

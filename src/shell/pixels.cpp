@@ -57,3 +57,9 @@ void LockPixels(SDL_Surface* surface) {
 void UnlockPixels(SDL_Surface* surface) {
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
+
+void EncodeKeyedRuns(SDL_Surface* surface) {
+    if (surface && (surface->flags & SDL_SRCCOLORKEY)) {
+        SDL_SetColorKey(surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, surface->format->colorkey);
+    }
+}

@@ -14,3 +14,6 @@ void PutPixel(SDL_Surface* surface, int x, int y, Uint32 value);
 void LockPixels(SDL_Surface* surface);
 // Undoes LockPixels.
 void UnlockPixels(SDL_Surface* surface);
+// Lets SDL keep a keyed picture as runs of opaque pixels, for pictures that are only blitted
+// from: the same pixels land, several times faster; reading its pixels then needs LockPixels.
+void EncodeKeyedRuns(SDL_Surface* surface);

@@ -23,16 +23,16 @@ static void LimitFrameTimeScale() {
     else if (FrameTimeScale > MaxStepScale) FrameTimeScale = MaxStepScale;
 }
 
-static int CountZombies() {
-    int zombies = 0;
+// Victory needs only to know whether any zombie is left, so the walk stops at the first.
+static bool AnyZombieLeft() {
     for (int cy = 0; cy < MapHeight; cy++) {
         for (int cx = 0; cx < MapWidth; cx++) {
             for (int k = 0; k < ActorBins.count[cx][cy]; k++) {
-                if (ActorBins.actors[cx][cy][k]->type == Zombie) zombies++;
+                if (ActorBins.actors[cx][cy][k]->type == Zombie) return true;
             }
         }
     }
-    return zombies;
+    return false;
 }
 
 void UpdateGame() {
@@ -47,7 +47,7 @@ void UpdateGame() {
     bool fire = UpdatePlayer();
     RebinActors();
     FireWeapon(fire);
-    if (CountZombies() == 0) {
+    if (!AnyZombieLeft()) {
         SaveBestTime();
         ScreenState = MainMenu;
     }
@@ -55,11 +55,12 @@ void UpdateGame() {
 }
 
 void StampMark(const RotationSheet& sheet, float angle, float x, float y) {
-    SDL_Rect source = sheet.frames[FrameForAngle(angle)];
+    int k = FrameForAngle(angle);
+    SDL_Rect source = sheet.frames[k];
     SDL_Rect place;
     place.x = (Sint16)((int)x - source.w / 2 - CanvasOriginX);
     place.y = (Sint16)((int)y - source.h / 2 - CanvasOriginY);
     place.w = 0;
     place.h = 0;
-    SDL_UpperBlit(sheet.surface, &source, GroundCanvas, &place);
+    BlitSheetFrame(sheet, k, GroundCanvas, &place);
 }

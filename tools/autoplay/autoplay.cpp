@@ -10,13 +10,18 @@
 
 #include "bot.h"
 #include "frontend/run_timer.h"
+#include "frontend/menus.h"
 #include "overlay/kit.h"
+#include "overlay/pause_overlay.h"
 #include "png_file.h"
 #include "render/world_renderer.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
+#include "shell/input.h"
 #include "shell/media.h"
+#include "shell/pixels.h"
 #include "sim/game_update.h"
+#include "sim/player.h"
 #include "sim/weapon.h"
 #include "world/actors.h"
 #include "world/new_game.h"
@@ -58,8 +63,22 @@ Uint64 WorldHash() {
     return hash;
 }
 
+// How far a coordinate lies outside the span that the re-binning files under cell index c of
+// a row of cells: trunc((p + 25) / 50) = c, the first and last cells taking everything beyond.
+static float OutsideCellSpan(float p, int c, int cells) {
+    float low = 50.0f * c - 25, high = low + 50;
+    if (c > 0 && p < low) return low - p;
+    if (c < cells - 1 && p >= high) return p - high;
+    return 0;
+}
+
+// The weapon knocks its target back after the re-binning, so that one actor may stand this far
+// outside its cell until the next frame's re-binning.
+static const float KnockBack = 9.5f;
+
 bool WorldIsConsistent(std::string* why) {
     char text[160];
+    int knocked = 0;
     for (int y = 0; y < MapHeight; y++) {
         for (int x = 0; x < MapWidth; x++) {
             int actors = ActorBins.count[x][y], rects = TerrainBins.count[x][y];
@@ -70,15 +89,17 @@ bool WorldIsConsistent(std::string* why) {
             }
             for (int k = 0; k < actors; k++) {
                 const Actor* a = ActorBins.actors[x][y][k];
-                int tx = std::clamp((int)((a->x + 25) / 50), 0, MapWidth - 1);
-                int ty = std::clamp((int)((a->y + 25) / 50), 0, MapHeight - 1);
-                // A move into a full cell waits for a later frame, so only then may an actor lag.
-                if ((tx != x || ty != y) && ActorBins.count[tx][ty] < 25) {
-                    snprintf(text, sizeof(text), "actor at (%.1f, %.1f) is in cell (%d, %d), not (%d, %d)",
-                             a->x, a->y, x, y, tx, ty);
-                    *why = text;
-                    return false;
+                int tx = LimitCell((a->x + 25) / 50, MapWidth), ty = LimitCell((a->y + 25) / 50, MapHeight);
+                // A move into a full cell waits for a later frame, so then an actor may lag.
+                if ((tx == x && ty == y) || ActorBins.count[tx][ty] >= 25) continue;
+                if (knocked++ == 0 && OutsideCellSpan(a->x, x, MapWidth) <= KnockBack &&
+                    OutsideCellSpan(a->y, y, MapHeight) <= KnockBack) {
+                    continue;
                 }
+                snprintf(text, sizeof(text), "actor at (%.1f, %.1f) is in cell (%d, %d), not (%d, %d)", a->x, a->y,
+                         x, y, tx, ty);
+                *why = text;
+                return false;
             }
         }
     }
@@ -134,10 +155,56 @@ static double MicrosecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-static void SaveScreenshotPng(const AutoplayOptions& options, long frame) {
+static void SaveScreenshotPng(const AutoplayOptions& options, const char* name, long frame) {
     char path[1024];
-    snprintf(path, sizeof(path), "%s/autoplay-%06ld.png", options.screenshotDir.c_str(), frame);
+    snprintf(path, sizeof(path), "%s/%s-%06ld.png", options.screenshotDir.c_str(), name, frame);
     WritePngSurface(path, ScreenSurface);
+}
+
+// What the game draws over the world in every frame: the run timer (which also turns the frame
+// length into the next time scale, so it runs without drawing too), the border and the pointer.
+static void DrawFrameTop(bool draw) {
+    DrawRunTimer();
+    if (!draw) return;
+    if (ScreenOverlayEnabled && ScreenBorderSurface) SDL_UpperBlit(ScreenBorderSurface, nullptr, ScreenSurface, nullptr);
+    DrawKitCursor();
+}
+
+// Folds the screen's pixels into a running hash, eight bytes at a time.
+static Uint64 HashScreen(Uint64 hash) {
+    LockPixels(ScreenSurface);
+    for (int y = 0; y < ScreenSurface->h; y++) {
+        const Uint8* row = (const Uint8*)ScreenSurface->pixels + y * ScreenSurface->pitch;
+        int bytes = ScreenSurface->w * ScreenSurface->format->BytesPerPixel;
+        for (int i = 0; i + 8 <= bytes; i += 8) {
+            Uint64 word;
+            memcpy(&word, row + i, 8);
+            hash = (hash ^ word) * 0x100000001b3ull;
+            hash ^= hash >> 29;
+        }
+    }
+    UnlockPixels(ScreenSurface);
+    return hash;
+}
+
+// Opens the pause overlay over the frame just drawn as a player would, with Escape, saves the
+// screen once it is fully open, and closes it again. The game stands still meanwhile; the
+// frame lengths the overlay measures are replaced by the fixed one before the next update.
+static void SavePauseShot(const AutoplayOptions& options, long frame) {
+    int fire = MouseButtonState[SDL_BUTTON_LEFT];
+    MouseButtonState[SDL_BUTTON_LEFT] = Up;
+    int openFrames = 0;
+    for (int step = 0; step < 500; step++) {
+        // The first fully open frame still fades the frozen picture out; the next is settled.
+        openFrames += OverlayOpenness == 100 && OverlayRequested;
+        bool close = openFrames == 2 && OverlayRequested;
+        if (close) SaveScreenshotPng(options, "pause", frame);
+        KeyState[SDLK_ESCAPE] = step == 0 || close ? Pressed : Up;
+        RunOverlay();
+        if (step > 0 && OverlayOpenness == 0) break;
+    }
+    KeyState[SDLK_ESCAPE] = Up;
+    MouseButtonState[SDL_BUTTON_LEFT] = fire;
 }
 
 // One frame of play as the frame loop runs it, with the bot's input and a fixed frame length.
@@ -157,7 +224,8 @@ static void PlayFrame(const AutoplayOptions& options, GameSummary& summary, std:
         DrawWorld();
         drawUs.push_back(MicrosecondsSince(start));
     }
-    DrawRunTimer();
+    DrawFrameTop(options.draw);
+    if (options.draw) summary.pictureHash = HashScreen(summary.pictureHash);
 
     int removed = zombiesBefore - CountZombies();
     summary.hits += std::lround((healthBefore - ZombieHealth() + 20.0 * removed) / 40.0);
@@ -165,19 +233,36 @@ static void PlayFrame(const AutoplayOptions& options, GameSummary& summary, std:
     if (ShotTraces.count > 0 && WallArea() < wallsBefore) summary.carves++;
 }
 
+// Every game starts as the first game of a fresh program would, after a menu frame of the
+// fixed length, so that the same seed plays the same game whatever was played before.
+static void StartGame(const AutoplayOptions& options) {
+    srand(options.seed);
+    AimX = 0;
+    AimY = 0;
+    FrameTimeMs = options.frameMs;
+    UpdateFrameTimeScale();
+    ScreenState = NewGame;
+    SetUpNewGame();
+    ResetBot();
+    ScreenState = Playing;
+}
+
 GameSummary PlayGame(const AutoplayOptions& options) {
     GameSummary summary;
     std::vector<double> updateUs, drawUs;
-    FrameTimeMs = options.frameMs;
-    ScreenState = NewGame;
-    SetUpNewGame();
-    ScreenState = Playing;
+    auto start = std::chrono::steady_clock::now();
+    StartGame(options);
     while (ScreenState == Playing && summary.frames < options.frameLimit) {
         PlayFrame(options, summary, updateUs, drawUs);
         summary.frames++;
-        if (options.screenshotEvery > 0 && summary.frames % options.screenshotEvery == 0) {
-            SaveScreenshotPng(options, summary.frames);
+        std::string why;
+        if (options.checkEveryFrame && summary.inconsistency.empty() && !WorldIsConsistent(&why)) {
+            summary.inconsistency = "frame " + std::to_string(summary.frames) + ": " + why;
         }
+        if (options.screenshotEvery > 0 && summary.frames % options.screenshotEvery == 0) {
+            SaveScreenshotPng(options, "autoplay", summary.frames);
+        }
+        if (options.draw && summary.frames == options.pauseShotFrame) SavePauseShot(options, summary.frames);
         if (options.progressEvery > 0 && summary.frames % options.progressEvery == 0) {
             printf("frame %7ld  time %s  zombies %4d  health %5.1f\n", summary.frames,
                    FormatRunTime(RunTimeMs).c_str(), CountZombies(), PlayerActor ? PlayerActor->health : 0.0f);
@@ -190,6 +275,7 @@ GameSummary PlayGame(const AutoplayOptions& options) {
     summary.lost = ScreenState == MainMenu && !summary.won;
     summary.runTimeMs = RunTimeMs;
     summary.worldHash = WorldHash();
+    summary.wallSeconds = MicrosecondsSince(start) / 1e6;
     Percentiles(updateUs, summary.updateMedianUs, summary.updateP99Us, summary.updateMaxUs);
     Percentiles(drawUs, summary.drawMedianUs, summary.drawP99Us, summary.drawMaxUs);
     return summary;
@@ -199,6 +285,7 @@ void PrintSummary(const GameSummary& s) {
     printf("outcome      %s\n", s.won ? "won" : (s.lost ? "lost" : "unfinished"));
     printf("frames       %ld\n", s.frames);
     printf("run time     %s\n", FormatRunTime(s.runTimeMs).c_str());
+    printf("wall time    %.1f s\n", s.wallSeconds);
     printf("zombies left %d\n", s.zombiesLeft);
     printf("shots        %ld\n", s.shots);
     printf("hits         %ld\n", s.hits);
@@ -207,4 +294,6 @@ void PrintSummary(const GameSummary& s) {
     printf("update us    median %.1f  p99 %.1f  max %.1f\n", s.updateMedianUs, s.updateP99Us, s.updateMaxUs);
     printf("draw us      median %.1f  p99 %.1f  max %.1f\n", s.drawMedianUs, s.drawP99Us, s.drawMaxUs);
     printf("world hash   %016llx\n", (unsigned long long)s.worldHash);
+    if (s.pictureHash) printf("picture hash %016llx\n", (unsigned long long)s.pictureHash);
+    if (!s.inconsistency.empty()) printf("inconsistent %s\n", s.inconsistency.c_str());
 }

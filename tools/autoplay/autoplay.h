@@ -4,13 +4,15 @@
 #include <string>
 
 struct AutoplayOptions {
-    unsigned seed = 1;
+    unsigned seed = 1;         // the random seed the game starts from
     int frameMs = 16;          // the fixed length of every frame
     long frameLimit = 200000;  // frames per game at most
     bool draw = true;          // draw the world each frame as the game does
     int screenshotEvery = 0;   // save the screen every N frames (0: never)
+    long pauseShotFrame = 0;   // after this frame, open the pause overlay and save it (0: never)
     std::string screenshotDir = ".";
     int progressEvery = 0;     // print a progress line every N frames (0: never)
+    bool checkEveryFrame = false;  // check the world's consistency after every frame
 };
 
 struct GameSummary {
@@ -23,15 +25,19 @@ struct GameSummary {
     double updateMedianUs = 0, updateP99Us = 0, updateMaxUs = 0;
     double drawMedianUs = 0, drawP99Us = 0, drawMaxUs = 0;
     Uint64 worldHash = 0;
+    Uint64 pictureHash = 0;  // of every frame's screen, when drawing
+    double wallSeconds = 0;  // how long playing the game took here
+    std::string inconsistency;  // the first fault the frame checks found, with its frame
 };
 
 // Opens the headless 640x480x32 screen and loads the media from the current folder.
 bool StartAutoplay();
-// Plays one game from the set-up to its end or the frame limit.
+// Plays one game from the set-up to its end or the frame limit; the same options give the same game.
 GameSummary PlayGame(const AutoplayOptions& options);
 // A hash of every actor and terrain rectangle, in walking order.
 Uint64 WorldHash();
-// Whether every actor sits in the bin its position maps to and all counts are within their caps;
+// Whether every actor sits in the bin its position maps to (but for one knocked back by this
+// frame's shot, or one waiting for room in a full cell) and all counts are within their caps;
 // otherwise says why.
 bool WorldIsConsistent(std::string* why);
 // The number of zombies in the bins.

@@ -10,9 +10,11 @@ static void Usage() {
            "  --seed N          random seed (default 1)\n"
            "  --frame-ms N      fixed frame length in milliseconds (default 16)\n"
            "  --frames N        frame limit per game (default 200000)\n"
-           "  --games N         games to play back to back (default 1)\n"
+           "  --games N         games to play back to back, with seeds counting up (default 1)\n"
            "  --no-draw         update only, do not draw\n"
+           "  --check           check the world's consistency after every frame\n"
            "  --screenshot N    save the screen as PNG every N frames\n"
+           "  --pause-shot N    after frame N, open the pause overlay and save it as PNG\n"
            "  --screenshot-dir D  where screenshots go (default .)\n"
            "  --progress N      print a progress line every N frames (default 1000)\n");
 }
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!strcmp(arg, "--no-draw")) {
             options.draw = false;
+        } else if (!strcmp(arg, "--check")) {
+            options.checkEveryFrame = true;
         } else if (!strcmp(arg, "--help") || !value) {
             Usage();
             return strcmp(arg, "--help") ? 2 : 0;
@@ -39,6 +43,8 @@ int main(int argc, char** argv) {
             games = atoi(value), i++;
         } else if (!strcmp(arg, "--screenshot")) {
             options.screenshotEvery = atoi(value), i++;
+        } else if (!strcmp(arg, "--pause-shot")) {
+            options.pauseShotFrame = atol(value), i++;
         } else if (!strcmp(arg, "--screenshot-dir")) {
             options.screenshotDir = value, i++;
         } else if (!strcmp(arg, "--progress")) {
@@ -52,14 +58,16 @@ int main(int argc, char** argv) {
         fprintf(stderr, "quorb-autoplay: cannot open the headless screen\n");
         return 1;
     }
-    srand(options.seed);
-    int won = 0;
+    int won = 0, inconsistent = 0;
+    unsigned firstSeed = options.seed;
     for (int game = 1; game <= games; game++) {
-        printf("game %d\n", game);
+        options.seed = firstSeed + game - 1;
+        printf("game %d, seed %u\n", game, options.seed);
         GameSummary summary = PlayGame(options);
         PrintSummary(summary);
         won += summary.won;
+        inconsistent += !summary.inconsistency.empty();
     }
     printf("won %d of %d\n", won, games);
-    return 0;
+    return inconsistent ? 3 : 0;
 }
