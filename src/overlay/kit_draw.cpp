@@ -61,8 +61,40 @@ static bool CanCopyPixels(const SDL_PixelFormat* screen, const SDL_PixelFormat* 
            screen->Gmask == backdrop->Gmask && screen->Bmask == backdrop->Bmask;
 }
 
+// Without a palette SDL works out each channel from its own bits, and builds a pixel from the
+// three channels' bits side by side: tables filled by SDL itself, one entry per channel value,
+// then give its answers without a call per pixel.
+struct ChannelTables {
+    Uint8 value[3][256];   // channel bits, shifted down, to the channel's 8-bit value
+    Uint32 bits[3][256];   // a channel's 8-bit value to its bits in a pixel, alpha mask included
+};
+
+// Whether the tables serve the format: no palette, and no channel wider than a byte.
+static bool FitsChannelTables(const SDL_PixelFormat* f) {
+    return !f->palette && f->Rmask >> f->Rshift < 256 && f->Gmask >> f->Gshift < 256 && f->Bmask >> f->Bshift < 256;
+}
+
+static void FillChannelTables(SDL_PixelFormat* f, ChannelTables& t) {
+    const Uint32 masks[3] = {f->Rmask, f->Gmask, f->Bmask};
+    const Uint8 shifts[3] = {f->Rshift, f->Gshift, f->Bshift};
+    for (int c = 0; c < 3; c++) {
+        for (Uint32 v = 0; v < 256 && v <= masks[c] >> shifts[c]; v++) {
+            Uint8 rgb[3];
+            SDL_GetRGB(v << shifts[c], f, &rgb[0], &rgb[1], &rgb[2]);
+            t.value[c][v] = rgb[c];
+        }
+        for (int v = 0; v < 256; v++) {
+            t.bits[c][v] = SDL_MapRGB(f, c == 0 ? v : 0, c == 1 ? v : 0, c == 2 ? v : 0);
+        }
+    }
+}
+
 // Fills BlurA with the screen's raw pixels, or else with red, green, blue and a zero byte each.
 static void CaptureScreen(SDL_Surface* screen, bool copyPixels) {
+    SDL_PixelFormat* f = screen->format;
+    static ChannelTables tables;
+    bool tabled = !copyPixels && FitsChannelTables(f);
+    if (tabled) FillChannelTables(f, tables);
     for (int y = 0; y < BlurHeight; y++) {
         Uint8* out = BlurA[y];
         if (copyPixels) {
@@ -70,7 +102,14 @@ static void CaptureScreen(SDL_Surface* screen, bool copyPixels) {
             continue;
         }
         for (int x = 0; x < BlurWidth; x++, out += 4) {
-            SDL_GetRGB(GetPixel(screen, x, y), screen->format, &out[0], &out[1], &out[2]);
+            Uint32 pixel = GetPixel(screen, x, y);
+            if (!tabled) {
+                SDL_GetRGB(pixel, f, &out[0], &out[1], &out[2]);
+            } else {
+                out[0] = tables.value[0][(pixel & f->Rmask) >> f->Rshift];
+                out[1] = tables.value[1][(pixel & f->Gmask) >> f->Gshift];
+                out[2] = tables.value[2][(pixel & f->Bmask) >> f->Bshift];
+            }
             out[3] = 0;
         }
     }
@@ -100,8 +139,11 @@ static void Brighten(BlurBuffer& buffer) {
 
 // Writes BlurA, laid out as CaptureScreen left it, into the backdrop.
 static void WriteBackdrop(SDL_Surface* backdrop, bool copyPixels) {
-    const SDL_PixelFormat* f = backdrop->format;
+    SDL_PixelFormat* f = backdrop->format;
     const Uint32 channels = f->Rmask | f->Gmask | f->Bmask;
+    static ChannelTables tables;
+    bool tabled = !copyPixels && FitsChannelTables(f);
+    if (tabled) FillChannelTables(f, tables);
     for (int y = 0; y < BlurHeight; y++) {
         const Uint8* in = BlurA[y];
         if (copyPixels) {
@@ -112,7 +154,9 @@ static void WriteBackdrop(SDL_Surface* backdrop, bool copyPixels) {
             continue;
         }
         for (int x = 0; x < BlurWidth; x++, in += 4) {
-            PutPixel(backdrop, x, y, SDL_MapRGB(backdrop->format, in[0], in[1], in[2]));
+            Uint32 pixel = !tabled ? SDL_MapRGB(f, in[0], in[1], in[2])
+                                   : tables.bits[0][in[0]] | tables.bits[1][in[1]] | tables.bits[2][in[2]];
+            PutPixel(backdrop, x, y, pixel);
         }
     }
 }

@@ -67,6 +67,9 @@ static const int MaxUnturnedWidth = 4096;
 
 // With no turn the source row is fixed along a destination row and every row samples the same
 // columns, so the columns are worked out once; the pixels chosen are those of the general walk.
+// A destination row that samples the same source row as the one above it gets the same pixels
+// in the columns that sample the source: a zoomed-in view shows each source row on one or two
+// rows, so those rows are copied when the sampling columns lie together.
 template <int Bpp>
 static void CopyUnturned(const PixelRows& source, const PixelRows& destination, const SourceMapping& m) {
     static int SourceOffset[MaxUnturnedWidth];
@@ -74,19 +77,33 @@ static void CopyUnturned(const PixelRows& source, const PixelRows& destination, 
     float sx, sy;
     RowStart(m, 0, &sx, &sy);
     float w = (float)source.w;
+    int firstSampling = -1, lastSampling = -2, sampling = 0;
     for (int i = 0; i < width; i++) {
         sx += m.rowX;
         SourceOffset[i] = sx > 0 && sx < w ? (int)sx * Bpp : -1;
+        if (SourceOffset[i] < 0) continue;
+        if (firstSampling < 0) firstSampling = i;
+        lastSampling = i;
+        sampling++;
     }
+    bool together = sampling == lastSampling - firstSampling + 1;
     float h = (float)source.h;
+    int previousRow = -1;
+    const Uint8* previousOut = nullptr;
     for (int j = 0; j < destination.h; j++) {
         RowStart(m, j, &sx, &sy);
         if (!(sy > 0 && sy < h)) continue;
-        const Uint8* in = source.pixels + (int)sy * source.pitch;
         Uint8* out = destination.pixels + j * destination.pitch;
+        if (together && (int)sy == previousRow) {
+            memcpy(out + firstSampling * Bpp, previousOut + firstSampling * Bpp, (size_t)sampling * Bpp);
+            continue;
+        }
+        const Uint8* in = source.pixels + (int)sy * source.pitch;
         for (int i = 0; i < width; i++, out += Bpp) {
             if (SourceOffset[i] >= 0) memcpy(out, in + SourceOffset[i], Bpp);
         }
+        previousRow = (int)sy;
+        previousOut = destination.pixels + j * destination.pitch;
     }
 }
 

@@ -147,6 +147,23 @@ static bool SameLayout(const SDL_Surface* a, const SDL_Surface* b) {
            f->Bmask == g->Bmask && g->Amask == 0;
 }
 
+// Copies the runs of the sheet rows first to last - 1 to target rows starting at y, columns
+// cut to [left, right); a run starts at column dx + start on the target.
+template <typename Pixel>
+static void CopyRuns(const SheetRuns& runs, SDL_Surface* sheet, int first, int last, SDL_Surface* target, int y,
+                     int dx, int left, int right) {
+    for (int row = first; row < last; row++, y++) {
+        const Pixel* in = (const Pixel*)((const Uint8*)sheet->pixels + row * sheet->pitch);
+        Pixel* out = (Pixel*)((Uint8*)target->pixels + y * target->pitch);
+        for (int i = runs.firstRun[row]; i < runs.firstRun[row + 1]; i++) {
+            int from = std::max(dx + runs.starts[i], left);
+            int to = std::min(dx + runs.starts[i] + runs.lengths[i], right);
+            // Runs are short: a plain loop beats a call to memcpy.
+            for (int x = from; x < to; x++) out[x] = in[x - dx];
+        }
+    }
+}
+
 void BlitSheetFrame(const RotationSheet& sheet, int k, SDL_Surface* target, SDL_Rect* at) {
     if (k < 0 || k >= FrameCount || !target) return;
     SDL_Rect frame = sheet.frames[k];
@@ -155,26 +172,30 @@ void BlitSheetFrame(const RotationSheet& sheet, int k, SDL_Surface* target, SDL_
         SDL_UpperBlit(sheet.surface, &frame, target, at);
         return;
     }
-    // The part of the frame's place that lies within the target's clipping rectangle.
+    // The part of the frame's place that lies within the target's clipping rectangle; the
+    // frame's own columns bound its runs, which span the whole sheet row.
     const SDL_Rect& clip = target->clip_rect;
     int left = std::max<int>(at->x, clip.x), right = std::min<int>(at->x + frame.w, clip.x + clip.w);
     int top = std::max<int>(at->y, clip.y), bottom = std::min<int>(at->y + frame.h, clip.y + clip.h);
     if (left >= right || top >= bottom) return;
-    int bytes = target->format->BytesPerPixel;
+    int first = frame.y + (top - at->y), last = frame.y + (bottom - at->y), dx = at->x - frame.x;
     LockPixels(target);
     LockPixels(sheet.surface);
-    for (int y = top; y < bottom; y++) {
-        int row = frame.y + (y - at->y);
-        const Uint8* in = (const Uint8*)sheet.surface->pixels + row * sheet.surface->pitch;
-        Uint8* out = (Uint8*)target->pixels + y * target->pitch;
-        for (int i = runs->firstRun[row]; i < runs->firstRun[row + 1]; i++) {
-            // The run's columns within the frame, moved to the target and cut to what shows.
-            int from = std::max(runs->starts[i] - frame.x, 0) + at->x;
-            int to = std::min(runs->starts[i] + runs->lengths[i] - frame.x, (int)frame.w) + at->x;
-            from = std::max(from, left);
-            to = std::min(to, right);
-            if (from < to) memcpy(out + from * bytes, in + (frame.x + from - at->x) * bytes, (to - from) * bytes);
+    switch (target->format->BytesPerPixel) {
+    case 2: CopyRuns<Uint16>(*runs, sheet.surface, first, last, target, top, dx, left, right); break;
+    case 4: CopyRuns<Uint32>(*runs, sheet.surface, first, last, target, top, dx, left, right); break;
+    default: {
+        // Three bytes a pixel: copy the bytes of each run.
+        for (int row = first, y = top; row < last; row++, y++) {
+            const Uint8* in = (const Uint8*)sheet.surface->pixels + row * sheet.surface->pitch;
+            Uint8* out = (Uint8*)target->pixels + y * target->pitch;
+            for (int i = runs->firstRun[row]; i < runs->firstRun[row + 1]; i++) {
+                int from = std::max(dx + runs->starts[i], left);
+                int to = std::min(dx + runs->starts[i] + runs->lengths[i], right);
+                if (from < to) memcpy(out + from * 3, in + (from - dx) * 3, (to - from) * 3);
+            }
         }
+    }
     }
     UnlockPixels(sheet.surface);
     UnlockPixels(target);

@@ -2,6 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cstring>
+
 SDL_Surface* LoadKeyedPicture(const char* path) {
     SDL_Surface* loaded = IMG_Load(path);
     if (!loaded) return nullptr;
@@ -62,4 +65,25 @@ void EncodeKeyedRuns(SDL_Surface* surface) {
     if (surface && (surface->flags & SDL_SRCCOLORKEY)) {
         SDL_SetColorKey(surface, SDL_SRCCOLORKEY | SDL_RLEACCEL, surface->format->colorkey);
     }
+}
+
+bool CopyPixelRows(SDL_Surface* source, SDL_Surface* target, int x, int y) {
+    const SDL_PixelFormat *f = source->format, *g = target->format;
+    bool sameLayout = f->BytesPerPixel == g->BytesPerPixel && f->Rmask == g->Rmask && f->Gmask == g->Gmask &&
+                      f->Bmask == g->Bmask && f->Amask == g->Amask && f->BitsPerPixel >= 16;
+    if (!sameLayout || (source->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA))) return false;
+    const SDL_Rect& clip = target->clip_rect;
+    int left = std::max<int>(x, clip.x), right = std::min<int>(x + source->w, clip.x + clip.w);
+    int top = std::max<int>(y, clip.y), bottom = std::min<int>(y + source->h, clip.y + clip.h);
+    if (left >= right || top >= bottom) return true;
+    int bytes = g->BytesPerPixel;
+    LockPixels(source);
+    LockPixels(target);
+    for (int row = top; row < bottom; row++) {
+        memcpy((Uint8*)target->pixels + row * target->pitch + left * bytes,
+               (const Uint8*)source->pixels + (row - y) * source->pitch + (left - x) * bytes, (right - left) * bytes);
+    }
+    UnlockPixels(target);
+    UnlockPixels(source);
+    return true;
 }

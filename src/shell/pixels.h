@@ -14,6 +14,10 @@ void PutPixel(SDL_Surface* surface, int x, int y, Uint32 value);
 void LockPixels(SDL_Surface* surface);
 // Undoes LockPixels.
 void UnlockPixels(SDL_Surface* surface);
+// Copies the whole source onto the target with its top-left corner at (x, y), clipped to the
+// target's clipping rectangle, as an SDL blit of a picture without key or alpha would, row by
+// row; false, copying nothing, when the two surfaces lay their pixels out differently.
+bool CopyPixelRows(SDL_Surface* source, SDL_Surface* target, int x, int y);
 // Lets SDL keep a keyed picture as runs of opaque pixels, for pictures that are only blitted
 // from: the same pixels land, several times faster; reading its pixels then needs LockPixels.
 void EncodeKeyedRuns(SDL_Surface* surface);

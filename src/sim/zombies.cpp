@@ -1,5 +1,6 @@
 #include "sim/zombies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -38,37 +39,80 @@ static void Respawn(Actor& zombie, const Actor& player) {
     zombie.y = y;
 }
 
-// Each body of a crowded pair moves a quarter of the overlap apart, per frame.
-static void PushApart(Actor& a, Actor& b) {
-    if (!(a.x < b.x + SpacingBox && a.y < b.y + SpacingBox && b.x - SpacingBox < a.x &&
-          b.y - SpacingBox < a.y)) {
-        return;
-    }
-    float dist = Distance(a.x, a.y, b.x, b.y);
+// Each body of a crowded pair moves a quarter of the overlap apart, per frame. The box test is
+// worked out whole, without early exits: in a crowd its outcome is hard to guess.
+// True when it pushed.
+static bool PushApart(float& ax, float& ay, Actor& b) {
+    bool near = (ax < b.x + SpacingBox) & (ay < b.y + SpacingBox) & (b.x - SpacingBox < ax) & (b.y - SpacingBox < ay);
+    if (!near) return false;
+    float dist = Distance(ax, ay, b.x, b.y);
     // Two bodies on the same point give no direction; pushing them would make both positions
     // not a number, which would spread from the player to the camera and the view.
-    if (!(dist < SpacingDistance) || dist == 0) return;
-    float ux = (b.x - a.x) / dist;
-    float uy = (b.y - a.y) / dist;
+    if (!(dist < SpacingDistance) || dist == 0) return false;
+    float ux = (b.x - ax) / dist;
+    float uy = (b.y - ay) / dist;
     float push = (SpacingDistance - dist) * SpacingPush;
-    a.x -= push * ux;
-    a.y -= push * uy;
+    ax -= push * ux;
+    ay -= push * uy;
     b.x += push * ux;
     b.y += push * uy;
+    return true;
 }
 
-// Spaces the zombie at entry j of cell (cx, cy) from every body of the nine cells around it.
-static void SpaceOut(Actor& zombie, int cx, int cy, int j) {
-    for (int r = cy - 1; r <= cy + 1; r++) {
-        if (r < 0 || r >= MapHeight) continue;
-        for (int c = cx - 1; c <= cx + 1; c++) {
-            if (c < 0 || c >= MapWidth) continue;
-            for (int k = 0; k < ActorBins.count[c][r]; k++) {
-                if (c == cx && r == cy && k == j) continue;
-                PushApart(zombie, *ActorBins.actors[c][r][k]);
+// A box around every position the actors of a cell have held since the pass began: a cell
+// whose box lies beyond a zombie's spacing box holds nobody the zombie could be pushed by, and
+// is passed over whole. The boxes only grow, so they stay true however the actors move.
+struct CellBox {
+    float minX, minY, maxX, maxY;
+};
+
+static CellBox CellBoxes[100][100];
+
+static void Grow(CellBox& box, float x, float y) {
+    box.minX = std::min(box.minX, x);
+    box.minY = std::min(box.minY, y);
+    box.maxX = std::max(box.maxX, x);
+    box.maxY = std::max(box.maxY, y);
+}
+
+static void MeasureCellBoxes() {
+    for (int cy = 0; cy < MapHeight; cy++) {
+        for (int cx = 0; cx < MapWidth; cx++) {
+            CellBox& box = CellBoxes[cx][cy];
+            box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+            for (int k = 0; k < ActorBins.count[cx][cy]; k++) {
+                Grow(box, ActorBins.actors[cx][cy][k]->x, ActorBins.actors[cx][cy][k]->y);
             }
         }
     }
+}
+
+// False only when the spacing box test fails for every position within the cell's box: float
+// sums keep their order, so bx + 25 <= maxX + 25 <= x for every bx up to maxX, and alike for
+// the other three sides. A position that is not a number never grows a box, and never passes.
+static bool MayCrowd(const CellBox& box, float x, float y) {
+    return !(x >= box.maxX + SpacingBox || y >= box.maxY + SpacingBox || x <= box.minX - SpacingBox ||
+             y <= box.minY - SpacingBox);
+}
+
+// Spaces the zombie at entry j of cell (cx, cy) from every body of the nine cells around it.
+// No other entry holds the zombie itself, so its position stays in registers through the scan.
+static void SpaceOut(Actor& zombie, int cx, int cy, int j) {
+    float x = zombie.x, y = zombie.y;
+    for (int r = cy - 1; r <= cy + 1; r++) {
+        if (r < 0 || r >= MapHeight) continue;
+        for (int c = cx - 1; c <= cx + 1; c++) {
+            if (c < 0 || c >= MapWidth || !MayCrowd(CellBoxes[c][r], x, y)) continue;
+            Actor* const* others = ActorBins.actors[c][r];
+            int count = ActorBins.count[c][r];
+            int self = c == cx && r == cy ? j : -1;
+            for (int k = 0; k < count; k++) {
+                if (k != self && PushApart(x, y, *others[k])) Grow(CellBoxes[c][r], others[k]->x, others[k]->y);
+            }
+        }
+    }
+    zombie.x = x;
+    zombie.y = y;
 }
 
 // One zombie's frame; false when it died and was removed from its cell.
@@ -86,6 +130,7 @@ static bool UpdateZombie(Actor& zombie, int cx, int cy, int j) {
     if (d > FarDistance) Respawn(zombie, player);
     SpaceOut(zombie, cx, cy, j);
     PushOutOfTerrain(zombie.x, zombie.y, BodyRadius);
+    Grow(CellBoxes[cx][cy], zombie.x, zombie.y);
     if (zombie.health > 0) return true;
     StampMark(PersonSheets[4], zombie.angle, zombie.x, zombie.y);
     RemoveActor(cx, cy, j);
@@ -93,6 +138,7 @@ static bool UpdateZombie(Actor& zombie, int cx, int cy, int j) {
 }
 
 void UpdateZombies() {
+    MeasureCellBoxes();
     for (int cy = 0; cy < MapHeight; cy++) {
         for (int cx = 0; cx < MapWidth; cx++) {
             int j = 0;

@@ -1,5 +1,5 @@
-// Drawing a sheet frame through its opaque runs lands exactly the pixels SDL's colour-keyed
-// blit lands, wherever the frame falls and whatever the target.
+// The drawing shortcuts land exactly the pixels SDL's blits land: a sheet frame drawn through
+// its opaque runs, and a plain picture copied row by row, wherever they fall.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -120,4 +120,68 @@ TEST_F(SheetBlitTest, DrawsNothingWithoutASheetOrATarget) {
     BlitSheetFrame(sheet, 40, target, &at);
     EXPECT_EQ(GetPixel(target, 5, 5), before);
     SDL_FreeSurface(target);
+}
+
+class CopyPixelRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override { OpenTestScreen(); }
+
+    static SDL_Surface* Noise(int w, int h, int bits, Uint32 seed) {
+        SDL_PixelFormat* f = ScreenSurface->format;
+        SDL_Surface* s = bits == 32 ? SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, f->Rmask, f->Gmask, f->Bmask, 0)
+                                    : SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bits, 0xf800, 0x07e0, 0x001f, 0);
+        for (int y = 0; y < h; y++) {
+            for (int x = 0; x < w; x++) {
+                seed = seed * 1664525u + 1013904223u;
+                PutPixel(s, x, y, SDL_MapRGB(s->format, seed >> 24, seed >> 16, seed >> 8));
+            }
+        }
+        return s;
+    }
+    static bool Same(SDL_Surface* a, SDL_Surface* b) {
+        for (int y = 0; y < a->h; y++) {
+            for (int x = 0; x < a->w; x++) {
+                if (GetPixel(a, x, y) != GetPixel(b, x, y)) return false;
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(CopyPixelRowsTest, LandsWhatABlitLandsWhereverThePictureFalls) {
+    struct Case {
+        int x, y;
+        bool clipped;
+    } cases[] = {{0, 0, false}, {-7, 5, false}, {30, -12, false}, {45, 33, false},
+                 {-100, 0, false}, {-5, -5, true}, {12, 9, true}};
+    for (int bits : {16, 32}) {
+        SDL_Surface* picture = Noise(40, 30, bits, 3);
+        for (const Case& c : cases) {
+            SDL_Surface* ours = Noise(50, 40, bits, 9);
+            SDL_Surface* theirs = Noise(50, 40, bits, 9);
+            SDL_Rect clip = {10, 8, 25, 20};
+            SDL_SetClipRect(ours, c.clipped ? &clip : nullptr);
+            SDL_SetClipRect(theirs, c.clipped ? &clip : nullptr);
+            EXPECT_TRUE(CopyPixelRows(picture, ours, c.x, c.y));
+            SDL_Rect at = {(Sint16)c.x, (Sint16)c.y, 0, 0};
+            SDL_UpperBlit(picture, nullptr, theirs, &at);
+            EXPECT_TRUE(Same(ours, theirs)) << bits << " bits at " << c.x << ", " << c.y;
+            SDL_FreeSurface(ours);
+            SDL_FreeSurface(theirs);
+        }
+        SDL_FreeSurface(picture);
+    }
+}
+
+TEST_F(CopyPixelRowsTest, LeavesKeyedPicturesAndOtherLayoutsToSdl) {
+    SDL_Surface* wide = Noise(10, 10, 32, 1);
+    SDL_Surface* narrow = Noise(10, 10, 16, 2);
+    SDL_Surface* before = Noise(10, 10, 16, 2);
+    EXPECT_FALSE(CopyPixelRows(wide, narrow, 0, 0));
+    EXPECT_TRUE(Same(narrow, before));
+    SDL_Surface* keyed = Noise(10, 10, 16, 4);
+    SDL_SetColorKey(keyed, SDL_SRCCOLORKEY, GetPixel(keyed, 0, 0));
+    EXPECT_FALSE(CopyPixelRows(keyed, narrow, 0, 0));
+    EXPECT_TRUE(Same(narrow, before));
+    for (SDL_Surface* s : {wide, narrow, before, keyed}) SDL_FreeSurface(s);
 }
