@@ -4,11 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "bench_media.h"
+#include "bench_game.h"
 #include "render/rotated_blit.h"
 #include "render/world_renderer.h"
 #include "shell/frame_loop.h"
@@ -21,15 +19,6 @@
 #include "world/new_game.h"
 #include "world/tile_map.h"
 
-// Starts the game headless in the folder of the generated media.
-static bool StartGame() {
-    static int started = -1;
-    if (started >= 0) return started;
-    started = 0;
-    if (!EnterMediaRoot() || !StartUp(32)) return false;
-    started = 1;
-    return started;
-}
 
 static void StartNewGame() {
     srand(1);
@@ -141,7 +130,7 @@ static void CrowdAroundPlayer() {
 // The worst frame: all 1000 zombies crowded round the player, every one in the drawn window,
 // the view zoomed to 0.7 and presented, and a shot fired into the crowd.
 static void BM_WorstFrame(benchmark::State& state) {
-    if (!StartGame()) return state.SkipWithError("no generated media: build the media first");
+    if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
     StartNewGame();
     CrowdAroundPlayer();
     CameraX = PlayerActor->x;
@@ -162,7 +151,7 @@ BENCHMARK(BM_WorstFrame)->Unit(benchmark::kMicrosecond);
 
 // A typical frame at the start of a game: a second in, zoom 1, nobody near the player yet.
 static void BM_StartFrame(benchmark::State& state) {
-    if (!StartGame()) return state.SkipWithError("no generated media: build the media first");
+    if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
     StartNewGame();
     MouseButtonState[SDL_BUTTON_LEFT] = Up;
     for (int frame = 0; frame < 60; frame++) {
@@ -176,7 +165,7 @@ static void BM_StartFrame(benchmark::State& state) {
 BENCHMARK(BM_StartFrame)->Unit(benchmark::kMicrosecond);
 
 static void BM_SetUpNewGame(benchmark::State& state) {
-    if (!StartGame()) return state.SkipWithError("no generated media: build the media first");
+    if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
     for (auto _ : state) StartNewGame();
 }
 BENCHMARK(BM_SetUpNewGame)->Unit(benchmark::kMillisecond);
@@ -184,7 +173,7 @@ BENCHMARK(BM_SetUpNewGame)->Unit(benchmark::kMillisecond);
 // The zoomed view's presentation and a plain blit of the same 640x480 frame onto the screen,
 // timed in turn in one run; "ratio" is how many plain copies one presentation costs.
 static void BM_PresentViewAgainstCopy(benchmark::State& state) {
-    if (!StartGame()) return state.SkipWithError("no generated media: build the media first");
+    if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
     StartNewGame();
     CameraZoom = 0.7f;
     ViewAngle = 0;

@@ -2,7 +2,7 @@
 // the overlay toolkit, as the game loads them once before its first frame.
 #include <benchmark/benchmark.h>
 
-#include "bench_media.h"
+#include "bench_game.h"
 #include "overlay/kit.h"
 #include "shell/frame_loop.h"
 #include "shell/media.h"

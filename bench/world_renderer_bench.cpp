@@ -1,7 +1,7 @@
 // Drawing a game frame on the real map with its 1000 zombies, straight and zoomed.
 #include <benchmark/benchmark.h>
 
-#include "bench_media.h"
+#include "bench_game.h"
 #include "render/world_renderer.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
@@ -10,12 +10,13 @@
 #include "world/new_game.h"
 #include "world/tile_map.h"
 
-// Starts the game headless in the folder of the generated media and sets up a new game.
+// The game started and a new game set up, once.
 static bool StartGame() {
     static int started = -1;
     if (started >= 0) return started;
     started = 0;
-    if (!EnterMediaRoot() || !StartUp(32)) return false;
+    if (!StartBenchGame()) return false;
+    srand(1);
     SetUpNewGame();
     ScreenState = Playing;
     started = PlayerActor != nullptr;
@@ -29,42 +30,6 @@ static void PointCamera(float zoom) {
     ViewAngle = 0;
 }
 
-static int ZombieCount() {
-    int zombies = 0;
-    for (int r = 0; r < MapHeight; r++)
-        for (int c = 0; c < MapWidth; c++)
-            for (int k = 0; k < ActorBins.count[c][r]; k++) zombies += ActorBins.actors[c][r][k]->type == Zombie;
-    return zombies;
-}
-
-// Moves every zombie into the 19 by 19 cells around the camera, three to a cell.
-static void GatherZombiesAroundCamera() {
-    static bool gathered = false;
-    if (gathered) return;
-    gathered = true;
-    Actor* zombies[2000];
-    int n = 0;
-    for (int r = 0; r < MapHeight; r++) {
-        for (int c = 0; c < MapWidth; c++) {
-            int kept = 0;
-            for (int k = 0; k < ActorBins.count[c][r]; k++) {
-                Actor* a = ActorBins.actors[c][r][k];
-                if (a->type == Zombie) zombies[n++] = a;
-                else ActorBins.actors[c][r][kept++] = a;
-            }
-            ActorBins.count[c][r] = kept;
-        }
-    }
-    int tx = (int)(CameraX / 50), ty = (int)(CameraY / 50);
-    for (int i = 0; i < n; i++) {
-        int c = tx - 9 + i % 19, r = ty - 9 + (i / 19) % 19;
-        zombies[i]->x = 50.0f * c + 10 + 15 * (i / 361);
-        zombies[i]->y = 50.0f * r + 25;
-        zombies[i]->angle = 0.1f * i;
-        ActorBins.actors[c][r][ActorBins.count[c][r]++] = zombies[i];
-    }
-}
-
 // Arguments: the zoom in hundredths, and 1 to crowd all zombies into view.
 static void BM_DrawWorld(benchmark::State& state) {
     if (!StartGame()) {
@@ -72,9 +37,9 @@ static void BM_DrawWorld(benchmark::State& state) {
         return;
     }
     PointCamera(state.range(0) / 100.0f);
-    if (state.range(1)) GatherZombiesAroundCamera();
+    if (state.range(1)) GatherZombiesAroundCamera(19);
     for (auto _ : state) DrawWorld();
-    state.counters["zombies"] = ZombieCount();
+    state.counters["zombies"] = CountBenchZombies();
 }
 BENCHMARK(BM_DrawWorld)->ArgNames({"zoom%", "crowd"})->Args({100, 0})->Args({70, 0})->Unit(benchmark::kMicrosecond);
 

@@ -23,16 +23,16 @@ static void LimitFrameTimeScale() {
     else if (FrameTimeScale > MaxStepScale) FrameTimeScale = MaxStepScale;
 }
 
-static int CountZombies() {
-    int zombies = 0;
+// Victory needs only to know whether any zombie is left, so the walk stops at the first.
+static bool AnyZombieLeft() {
     for (int cy = 0; cy < MapHeight; cy++) {
         for (int cx = 0; cx < MapWidth; cx++) {
             for (int k = 0; k < ActorBins.count[cx][cy]; k++) {
-                if (ActorBins.actors[cx][cy][k]->type == Zombie) zombies++;
+                if (ActorBins.actors[cx][cy][k]->type == Zombie) return true;
             }
         }
     }
-    return zombies;
+    return false;
 }
 
 void UpdateGame() {
@@ -47,7 +47,7 @@ void UpdateGame() {
     bool fire = UpdatePlayer();
     RebinActors();
     FireWeapon(fire);
-    if (CountZombies() == 0) {
+    if (!AnyZombieLeft()) {
         SaveBestTime();
         ScreenState = MainMenu;
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "png_file.h"
 #include "shell/frame_loop.h"
@@ -149,4 +150,9 @@ int RunBuiltTool(const char* tool, const std::string& args, std::string& output)
 SDL_Surface* MakeScreenLikeSurface(int w, int h) {
     const SDL_PixelFormat* f = ScreenSurface->format;
     return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

@@ -41,3 +41,5 @@ bool SaveTestFont(const std::string& path, int cellPitch, const int* widths = nu
 int RunBuiltTool(const char* tool, const std::string& args, std::string& output);
 // A software surface in the screen's pixel format (as the game's work surfaces), all pixels 0.
 SDL_Surface* MakeScreenLikeSurface(int w, int h);
+// The whole content of a file, "" when it cannot be read.
+std::string ReadFileBytes(const std::string& path);

@@ -1,7 +1,10 @@
 #include "fuzz_targets.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "../../tests/support/terrain_reference.h"
@@ -10,13 +13,39 @@
 #include "world/terrain.h"
 #include "world/tile_map.h"
 
+enum { TileCount = 44, CapTile = 43, BinCapacity = 50 };
+
+// Masks whose rectangles name their tile: in every slot t one water strip 1 + t wide and one
+// wall bar at column t, 1 + t % 7 tall; the slot of the last tile also holds 75 ground dots, so
+// its cells fill up with the first 50 dots and take no water and no wall.
+static bool WriteSignatureMasks() {
+    for (int layer = Ground; layer <= Wall; layer++) {
+        FixturePicture mask = {208, 572, std::vector<uint8_t>(208 * 572 * 4, 0)};
+        mask.Fill(0, 0, 208, 572, 0, 0, 0, 255);
+        for (int t = 0; t < TileCount; t++) {
+            int sx = TileAtlasRects[t].x, sy = TileAtlasRects[t].y;
+            if (layer == Water) mask.Fill(sx, sy, 1 + t, 1, 255, 255, 255, 255);
+            if (layer == Wall) mask.Fill(sx + t, sy + 10, 2, 1 + t % 7, 255, 255, 255, 255);
+            for (int k = 0; layer == Ground && t == CapTile && k < 75; k++) {
+                mask.Fill(sx + 2 * (k % 25), sy + 2 * (k / 25), 1, 1, 255, 255, 255, 255);
+            }
+        }
+        if (!WritePngRgba(TerrainMaskPaths[layer], mask.w, mask.h, mask.rgba.data())) return false;
+    }
+    return true;
+}
+
 void PrepareFuzzFolder() {
     static bool prepared = false;
     if (prepared) return;
     prepared = true;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_VIDEO);
-    if (!WriteTerrainFixture(7)) abort();
+    mkdir("Media", 0755);
+    mkdir("Media/Game", 0755);
+    mkdir("Media/Game/tiles", 0755);
+    FillTileAtlasRects();
+    if (!WriteSignatureMasks()) abort();
 }
 
 static void WriteFile(const char* path, const uint8_t* data, size_t size) {
@@ -26,14 +55,41 @@ static void WriteFile(const char* path, const uint8_t* data, size_t size) {
     fclose(file);
 }
 
-// Every cell must hold a valid tile and every bin stay within its cap.
-static void CheckWorld() {
-    for (int y = 0; y < MapHeight; y++) {
-        for (int x = 0; x < MapWidth; x++) {
-            if (TileMap[x][y] < 0 || TileMap[x][y] > 43) abort();
-            if (TerrainBins.count[x][y] < 0 || TerrainBins.count[x][y] > 50) abort();
+static bool IsMapSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The grid the map file describes, worked out from the bytes alone: word j is row j, its
+// character i cell i; anything missing or not one of the 44 tile characters is tile 0.
+static void ExpectedTiles(const uint8_t* data, size_t size, int tiles[100][100]) {
+    size_t at = 0;
+    for (int y = 0; y < 100; y++) {
+        while (at < size && IsMapSpace(data[at])) at++;
+        size_t start = at;
+        while (at < size && !IsMapSpace(data[at])) at++;
+        for (int x = 0; x < 100; x++) {
+            int tile = start + x < at ? data[start + x] - 'A' : 0;
+            tiles[x][y] = tile >= 0 && tile < TileCount ? tile : 0;
         }
     }
+}
+
+static bool SameRect(const TerrainRect* r, int layer, float x, float y, float w, float h) {
+    return r->layer == layer && r->x == x && r->y == y && r->w == w && r->h == h;
+}
+
+// Every cell holds exactly the signature rectangles of the tile the file gives it.
+static void CheckSignatureCell(int cx, int cy, int tile) {
+    TerrainRect** rects = TerrainBins.rects[cx][cy];
+    float x = 50.0f * cx, y = 50.0f * cy;
+    if (tile == CapTile) {
+        if (TerrainBins.count[cx][cy] != BinCapacity) abort();
+        for (int k = 0; k < BinCapacity; k++) {
+            if (!SameRect(rects[k], Ground, x + 2 * (k % 25), y + 2 * (k / 25), 1, 1)) abort();
+        }
+        return;
+    }
+    if (TerrainBins.count[cx][cy] != 2) abort();
+    if (!SameRect(rects[0], Water, x, y, 1.0f + tile, 1)) abort();
+    if (!SameRect(rects[1], Wall, x + tile, y + 10, 2, 1.0f + tile % 7)) abort();
 }
 
 int FuzzMapFile(const uint8_t* data, size_t size) {
@@ -43,28 +99,49 @@ int FuzzMapFile(const uint8_t* data, size_t size) {
     FillTileAtlasRects();
     ReadMap();
     BuildTerrain();
-    CheckWorld();
+    static int expected[100][100];
+    ExpectedTiles(data, size, expected);
+    if (MapWidth != 100 || MapHeight != 100) abort();
+    for (int y = 0; y < 100; y++) {
+        for (int x = 0; x < 100; x++) {
+            if (TileMap[x][y] != expected[x][y]) abort();
+            CheckSignatureCell(x, y, expected[x][y]);
+        }
+    }
     ClearTerrain();
     return 0;
+}
+
+// What the record reader must make of the bytes: a leading decimal number (after white space,
+// with an optional sign) that is a positive 32-bit value, or else no best time.
+static int ExpectedBestTime(const uint8_t* data, size_t size) {
+    std::string text((const char*)data, size);
+    errno = 0;
+    char* end = nullptr;
+    long long value = strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || value <= 0 || value > INT_MAX) return 0;
+    return (int)value;
 }
 
 int FuzzBestTimeFile(const uint8_t* data, size_t size) {
     PrepareFuzzFolder();
     WriteFile("besttime.dat", data, size);
+    RunTimeMs = 1;
+    BestTimeMs = -1;
     LoadBestTime();
-    if (BestTimeMs < 0 || RunTimeMs != 0) abort();
+    if (BestTimeMs != ExpectedBestTime(data, size) || RunTimeMs != 0) abort();
     return 0;
 }
 
-// The first bytes choose the picture's size and kind; the rest are its pixels, repeated.
-static SDL_Surface* MakeMaskPicture(const uint8_t* data, size_t size, int* kind) {
-    if (size < 5) return nullptr;
+// Picture kinds a mask may come in, as the loader sees them.
+enum MaskKind { PaletteBmp, RgbBmp, RgbaPng, MaskKindCount };
+
+// The first bytes choose the picture's size; the rest are its raw pixel bytes, repeated.
+static SDL_Surface* MakeMaskPicture(const uint8_t* data, size_t size, int kind) {
     int w = 1 + data[0], h = 1 + (data[1] | data[2] << 8) % 640;
-    *kind = data[3] % 3;
-    int bits = *kind == 0 ? 8 : (*kind == 1 ? 24 : 32);
-    SDL_Surface* picture = *kind == 2
+    SDL_Surface* picture = kind == RgbaPng
         ? SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000)
-        : SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bits, 0, 0, 0, 0);
+        : SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, kind == PaletteBmp ? 8 : 24, 0, 0, 0, 0);
     if (!picture) return nullptr;
     const uint8_t* pixels = data + 4;
     size_t count = size - 4;
@@ -72,33 +149,55 @@ static SDL_Surface* MakeMaskPicture(const uint8_t* data, size_t size, int* kind)
     for (int y = 0; y < h; y++) {
         for (int x = 0; x < picture->pitch; x++) out[y * picture->pitch + x] = pixels[(y * picture->pitch + x) % count];
     }
-    if (*kind == 0) {
+    if (kind == PaletteBmp) {
+        // Index 255 is white; index 254 is the nearest colour to it that is not white.
         SDL_Color palette[256];
         for (int i = 0; i < 256; i++) palette[i] = {(Uint8)(i * 37), (Uint8)(i * 91), (Uint8)(255 - i), 0};
+        palette[254] = {255, 255, 254, 0};
         palette[255] = {255, 255, 255, 0};
         SDL_SetColors(picture, palette, 0, 256);
     }
     return picture;
 }
 
+// Byte 3 chooses each layer's kind, so the three masks may differ in depth and white value.
+static bool WriteMaskPictures(const uint8_t* data, size_t size) {
+    int kinds = data[3];
+    for (int layer = Ground; layer <= Wall; layer++, kinds /= MaskKindCount) {
+        int kind = kinds % MaskKindCount;
+        SDL_Surface* picture = MakeMaskPicture(data, size, kind);
+        if (!picture) return false;
+        bool written = kind == RgbaPng ? WritePngSurface(TerrainMaskPaths[layer], picture)
+                                       : SDL_SaveBMP(picture, TerrainMaskPaths[layer]) == 0;
+        SDL_FreeSurface(picture);
+        if (!written) abort();
+    }
+    return true;
+}
+
+// Every tile once, in a single row of cells: the build's work for a cell depends only on the
+// cell's tile, so this covers every slot of the pictures at a fraction of a whole map's cost.
+static void UseOneCellPerTile() {
+    MapWidth = TileCount;
+    MapHeight = 1;
+    for (int t = 0; t < TileCount; t++) TileMap[t][0] = t;
+}
+
 int FuzzMaskPicture(const uint8_t* data, size_t size) {
     PrepareFuzzFolder();
-    int kind = 0;
-    SDL_Surface* picture = MakeMaskPicture(data, size, &kind);
-    if (!picture) return 0;
-    for (int layer = Ground; layer <= Wall; layer++) {
-        if (kind == 2) {
-            WritePngSurface(TerrainMaskPaths[layer], picture);
-        } else {
-            SDL_SaveBMP(picture, TerrainMaskPaths[layer]);
-        }
-    }
-    SDL_FreeSurface(picture);
-    ClearTerrain();
+    if (size < 5 || !WriteMaskPictures(data, size)) return 0;
     FillTileAtlasRects();
-    ReadMap();
-    BuildTerrain();
-    CheckWorld();
+    UseOneCellPerTile();
     ClearTerrain();
+    BuildTerrain();
+    TerrainCopy built = CopyTerrain();
+    ClearTerrain();
+    LiteralBuildTerrain();
+    TerrainCopy reference = CopyTerrain();
+    ClearTerrain();
+    for (int t = 0; t < TileCount; t++) {
+        if (built[t].size() > BinCapacity) abort();
+    }
+    if (!FirstTerrainDifference(built, reference).empty()) abort();
     return 0;
 }

@@ -1,13 +1,17 @@
-// Entry points that feed arbitrary bytes to the readers of the game's outside files.
+// Entry points that feed arbitrary bytes to the readers of the game's outside files, and check
+// what the game makes of them against what the bytes say.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// Writes a small map and its mask pictures below the current folder, once per process.
+// Starts the dummy video and writes the map reader's mask pictures below the current folder,
+// once per process.
 void PrepareFuzzFolder();
-// The bytes as "Media/Game/map.dat", then the map read and the terrain build.
+// The bytes as "Media/Game/map.dat", then the map read and the terrain build: every cell must
+// get the tile its character names (tile 0 for none) and exactly that tile's rectangles.
 int FuzzMapFile(const uint8_t* data, size_t size);
-// The bytes as "besttime.dat", then the best-time read.
+// The bytes as "besttime.dat", then the best-time read: the leading positive number or none.
 int FuzzBestTimeFile(const uint8_t* data, size_t size);
-// The bytes as a small picture of any depth standing in for all three masks, then the build.
+// The bytes as a small picture of any depth standing in for the three masks, then the build of
+// every tile's slot, which must match the pixel-by-pixel reference build.
 int FuzzMaskPicture(const uint8_t* data, size_t size);

@@ -1,4 +1,5 @@
-// libFuzzer program: works in a private folder under /tmp.
+// libFuzzer program for one reader, chosen at build time by FUZZ_ENTRY; works in a private
+// folder under /tmp.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,4 +13,4 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzMaskPicture(data, size); }
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FUZZ_ENTRY(data, size); }
