@@ -3,5 +3,6 @@
 
 // Forgets the last game and surveys the new game's map; call after each set-up.
 void ResetBot();
-// Decides this frame's input from the world: keep away from crowds, aim at the nearest zombie, fire.
+// Decides this frame's input from the world: hold a building or run through open ground, and
+// aim at and fire on the zombie that threatens most.
 void BotStep();
