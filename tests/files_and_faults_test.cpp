@@ -111,7 +111,9 @@ TEST_F(RecordFaultsTest, KillDuringSaveLeavesTheOldOrTheNewRecordWhole) {
             LoadBestTime();
             for (RunTimeMs = BestTimeMs - 1;; RunTimeMs--) SaveBestTime();
         }
-        usleep(rand() % 4000);
+        // A loaded machine (or a sanitizer build) can be slow to start the saver: give it time
+        // until it has written once, then kill at random moments.
+        usleep(rand() % 4000 + (previous == start ? 50000 : 0));
         ASSERT_EQ(::kill(saver, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(saver, &status, 0), saver);
