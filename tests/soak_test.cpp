@@ -145,6 +145,7 @@ protected:
         game.ending = ending;
         ScreenState = NewGame;
         SoakFrame();
+        ResetBot();
         ExpectFreshWorld(game);
         game.liveHeap = LiveHeapBytes();
         game.residentKb = ResidentKb();
