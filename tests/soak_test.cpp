@@ -188,6 +188,7 @@ TEST_F(SoakTest, GamesBackToBackStayFreshAndDoNotGrow) {
     const long gameFrames = EnvNumber("QUORB_SOAK_GAME_FRAMES", 800);
     const Ending endings[] = {ForcedWin, ForcedLoss, PlayedOut};
     std::vector<SoakGame> games;
+    games.reserve(totalFrames / 50 + 16);  // growing it would show in the heap between games
     long frames = 0;
     while (frames < totalFrames && !HasFatalFailure()) {
         games.push_back(PlayOneGame(endings[games.size() % 3], gameFrames));
@@ -216,7 +217,7 @@ TEST_F(SoakTest, GamesBackToBackStayFreshAndDoNotGrow) {
     // world each time, give or take the few zombies a full cell did not take.
     ASSERT_GE(games.size(), 3u);
     for (size_t i = 2; i < games.size(); i++) {
-        EXPECT_LE(games[i].liveHeap, games[1].liveHeap + 256 * 1024) << "game " << i + 1;
+        EXPECT_LE(games[i].liveHeap, games[1].liveHeap + 64 * 1024) << "game " << i + 1;
     }
 }
 
