@@ -1,7 +1,8 @@
 // Games back to back through the game's own screen step with the autoplay bot at the controls:
 // won, lost and abandoned ones, the pause overlay now and then, the menu between games. After
 // every new game the world must be exactly a fresh one, and the live heap must not grow from
-// game to game. QUORB_SOAK_FRAMES (default 2500) sets the length; scripts/soak runs it long.
+// game to game. QUORB_SOAK_FRAMES (default 2500) and QUORB_SOAK_GAME_FRAMES (default 800)
+// set the length; scripts/soak runs it long.
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -68,10 +69,15 @@ struct SoakGame {
     long residentKb = 0;
 };
 
+// The bot decides every eighth frame, about a person's reaction time; its keys, pointer and
+// fire button stay as it set them in between. (Its route finding costs far more than a game
+// frame in the unoptimised sanitizer build.)
+const long BotEvery = 8;
+
 // One frame as the frame loop runs it, with the bot's input in place of the event queue and a
 // fixed frame length, so the game runs at its normal pace however long a frame really takes.
-void SoakFrame(bool escape = false) {
-    BotStep();
+void SoakFrame(long frame, bool escape = false) {
+    if (frame % BotEvery == 0) BotStep();
     KeyState[SDLK_ESCAPE] = escape ? Pressed : Up;
     FrameTimeMs = 16;
     if (OverlayOpenness == 0) RunScreen();
@@ -144,7 +150,8 @@ protected:
         SoakGame game;
         game.ending = ending;
         ScreenState = NewGame;
-        SoakFrame();
+        SoakFrame(1);
+        ResetBot();
         ExpectFreshWorld(game);
         game.liveHeap = LiveHeapBytes();
         game.residentKb = ResidentKb();
@@ -152,14 +159,14 @@ protected:
         while (ScreenState == Playing && game.frames < frameLimit) {
             if (game.frames == forceAt) ForceEnding(ending);
             // The pause overlay opens for a moment and closes again.
-            SoakFrame(game.frames == pauseAt || game.frames == pauseAt + 2);
+            SoakFrame(game.frames, game.frames == pauseAt || game.frames == pauseAt + 2);
             game.frames++;
             if (game.frames % 100 == 0) {
                 std::string why;
                 EXPECT_TRUE(WorldIsConsistent(&why)) << why;
             }
         }
-        while (OverlayOpenness != 0) SoakFrame();
+        while (OverlayOpenness != 0) SoakFrame(1);
         game.won = ScreenState == MainMenu && CountZombies() == 0;
         game.lost = ScreenState == MainMenu && !game.won;
         if (game.won) {
@@ -169,7 +176,7 @@ protected:
             EXPECT_EQ(stored, BestTimeMs);
             EXPECT_LE(BestTimeMs, RunTimeMs);
         }
-        for (int i = 0; i < 3; i++) SoakFrame();  // the menu (or the abandoned game) a little longer
+        for (int i = 0; i < 3; i++) SoakFrame(1);  // the menu (or the abandoned game) a little longer
         return game;
     }
 
@@ -178,9 +185,10 @@ protected:
 
 TEST_F(SoakTest, GamesBackToBackStayFreshAndDoNotGrow) {
     const long totalFrames = EnvNumber("QUORB_SOAK_FRAMES", 2500);
-    const long gameFrames = EnvNumber("QUORB_SOAK_GAME_FRAMES", 500);
+    const long gameFrames = EnvNumber("QUORB_SOAK_GAME_FRAMES", 800);
     const Ending endings[] = {ForcedWin, ForcedLoss, PlayedOut};
     std::vector<SoakGame> games;
+    games.reserve(totalFrames / 50 + 16);  // growing it would show in the heap between games
     long frames = 0;
     while (frames < totalFrames && !HasFatalFailure()) {
         games.push_back(PlayOneGame(endings[games.size() % 3], gameFrames));
@@ -209,7 +217,7 @@ TEST_F(SoakTest, GamesBackToBackStayFreshAndDoNotGrow) {
     // world each time, give or take the few zombies a full cell did not take.
     ASSERT_GE(games.size(), 3u);
     for (size_t i = 2; i < games.size(); i++) {
-        EXPECT_LE(games[i].liveHeap, games[1].liveHeap + 256 * 1024) << "game " << i + 1;
+        EXPECT_LE(games[i].liveHeap, games[1].liveHeap + 64 * 1024) << "game " << i + 1;
     }
 }
 
