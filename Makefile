@@ -45,7 +45,7 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz-map fuzz-besttime fuzz-masks
 	@for t in map besttime masks; do \
 		mkdir -p build-fuzz/corpus/$$t && cp tests/fuzz-corpus/$$t/* build-fuzz/corpus/$$t/; \
-		ASAN_OPTIONS=detect_leaks=0 build-fuzz/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp build-fuzz/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) \
 			-artifact_prefix=$(CURDIR)/build-fuzz/crash-$$t- $(CURDIR)/build-fuzz/corpus/$$t || exit 1; \
 	done
 
