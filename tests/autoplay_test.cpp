@@ -47,6 +47,12 @@ TEST(AutoplayTest, SameSeedPlaysTheSameGame) {
     EXPECT_EQ(again.hits, first.hits);
     EXPECT_EQ(again.zombiesLeft, first.zombiesLeft);
     EXPECT_NE(other.worldHash, first.worldHash);
+    // Each began from a fresh world: the map's own terrain and one player among the zombies.
+    for (const GameSummary* game : {&first, &other, &again}) {
+        EXPECT_EQ(game->startActors, 1 + game->startZombies);
+        EXPECT_GE(game->startZombies, 950);
+        EXPECT_EQ(game->startTerrainHash, first.startTerrainHash);
+    }
 }
 
 // A bare 100 by 100 world without terrain, holding what a case puts in it.

@@ -63,6 +63,29 @@ Uint64 WorldHash() {
     return hash;
 }
 
+Uint64 TerrainHash() {
+    Uint64 hash = 1469598103934665603ull;
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) {
+            for (int k = 0; k < TerrainBins.count[x][y]; k++) HashBytes(hash, TerrainBins.rects[x][y][k], sizeof(TerrainRect));
+        }
+    }
+    return hash;
+}
+
+// Resident memory of this program in kB, 0 where /proc does not tell.
+static long ResidentKb() {
+    FILE* status = fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[128];
+    long kb = 0;
+    while (fgets(line, sizeof line, status)) {
+        if (!strncmp(line, "VmRSS:", 6)) kb = atol(line + 6);
+    }
+    fclose(status);
+    return kb;
+}
+
 // How far a coordinate lies outside the span that the re-binning files under cell index c of
 // a row of cells: trunc((p + 25) / 50) = c, the first and last cells taking everything beyond.
 static float OutsideCellSpan(float p, int c, int cells) {
@@ -114,6 +137,15 @@ int CountZombies() {
         }
     }
     return zombies;
+}
+
+// Every actor in the bins, the player included.
+static int CountActors() {
+    int actors = 0;
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) actors += ActorBins.count[x][y];
+    }
+    return actors;
 }
 
 // Health of all zombies together; a hit takes 40, a removed dead zombie (at -20) gives 20 back.
@@ -252,6 +284,9 @@ GameSummary PlayGame(const AutoplayOptions& options) {
     std::vector<double> updateUs, drawUs;
     auto start = std::chrono::steady_clock::now();
     StartGame(options);
+    summary.startActors = CountActors();
+    summary.startZombies = CountZombies();
+    summary.startTerrainHash = TerrainHash();
     while (ScreenState == Playing && summary.frames < options.frameLimit) {
         PlayFrame(options, summary, updateUs, drawUs);
         summary.frames++;
@@ -277,6 +312,7 @@ GameSummary PlayGame(const AutoplayOptions& options) {
     summary.runTimeMs = RunTimeMs;
     summary.worldHash = WorldHash();
     summary.wallSeconds = MicrosecondsSince(start) / 1e6;
+    summary.residentKb = ResidentKb();
     Percentiles(updateUs, summary.updateMedianUs, summary.updateP99Us, summary.updateMaxUs);
     Percentiles(drawUs, summary.drawMedianUs, summary.drawP99Us, summary.drawMaxUs);
     return summary;
@@ -284,6 +320,8 @@ GameSummary PlayGame(const AutoplayOptions& options) {
 
 void PrintSummary(const GameSummary& s) {
     printf("outcome      %s\n", s.won ? "won" : (s.lost ? "lost" : "unfinished"));
+    printf("start        %d actors, %d zombies, terrain %016llx\n", s.startActors, s.startZombies,
+           (unsigned long long)s.startTerrainHash);
     printf("frames       %ld\n", s.frames);
     printf("run time     %s\n", FormatRunTime(s.runTimeMs).c_str());
     printf("wall time    %.1f s\n", s.wallSeconds);
@@ -295,6 +333,7 @@ void PrintSummary(const GameSummary& s) {
     printf("update us    median %.1f  p99 %.1f  max %.1f\n", s.updateMedianUs, s.updateP99Us, s.updateMaxUs);
     printf("draw us      median %.1f  p99 %.1f  max %.1f\n", s.drawMedianUs, s.drawP99Us, s.drawMaxUs);
     printf("world hash   %016llx\n", (unsigned long long)s.worldHash);
+    printf("resident     %ld kB\n", s.residentKb);
     if (s.pictureHash) printf("picture hash %016llx\n", (unsigned long long)s.pictureHash);
     if (!s.inconsistency.empty()) printf("inconsistent %s\n", s.inconsistency.c_str());
 }

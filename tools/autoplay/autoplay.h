@@ -28,6 +28,9 @@ struct GameSummary {
     Uint64 worldHash = 0;
     Uint64 pictureHash = 0;  // of every frame's screen, when drawing
     double wallSeconds = 0;  // how long playing the game took here
+    int startActors = 0, startZombies = 0;  // in the bins right after the set-up
+    Uint64 startTerrainHash = 0;            // of the terrain right after the set-up
+    long residentKb = 0;                    // the program's resident memory at the game's end
     std::string inconsistency;  // the first fault the frame checks found, with its frame
 };
 
@@ -37,6 +40,8 @@ bool StartAutoplay();
 GameSummary PlayGame(const AutoplayOptions& options);
 // A hash of every actor and terrain rectangle, in walking order.
 Uint64 WorldHash();
+// A hash of every terrain rectangle, in walking order.
+Uint64 TerrainHash();
 // Whether every actor sits in the bin its position maps to (but for one knocked back by this
 // frame's shot, or one waiting for room in a full cell) and all counts are within their caps;
 // otherwise says why.

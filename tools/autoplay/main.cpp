@@ -64,13 +64,18 @@ int main(int argc, char** argv) {
     }
     int won = 0, inconsistent = 0;
     unsigned firstSeed = options.seed;
+    Uint64 firstTerrain = 0;
     for (int game = 1; game <= games; game++) {
         options.seed = firstSeed + game - 1;
         printf("game %d, seed %u\n", game, options.seed);
         GameSummary summary = PlayGame(options);
         PrintSummary(summary);
         won += summary.won;
-        inconsistent += !summary.inconsistency.empty();
+        // Every game must start from exactly the map's own terrain and one player among its zombies.
+        if (game == 1) firstTerrain = summary.startTerrainHash;
+        bool freshStart = summary.startActors == 1 + summary.startZombies && summary.startTerrainHash == firstTerrain;
+        if (!freshStart) printf("not fresh    the game did not start from a fresh world\n");
+        inconsistent += !summary.inconsistency.empty() || !freshStart;
     }
     printf("won %d of %d\n", won, games);
     return inconsistent ? 3 : 0;
