@@ -1,14 +1,12 @@
 // The files the game writes, under faults: folders it may not write to, files it may not read,
 // and a crash in the middle of saving the best time.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -22,20 +20,6 @@
 #include "test_support.h"
 
 namespace {
-
-// The names in the current folder, sorted.
-std::vector<std::string> FolderNames() {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(".")) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 const int NoOrdinaryUser = 77;
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,17 +24,8 @@ std::string ReadFile(const std::string& path) {
 
 // Every name in the current folder, sorted, joined by spaces.
 std::string FolderListing() {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(".")) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
     std::string listing;
-    for (const std::string& name : names) listing += (listing.empty() ? "" : " ") + name;
+    for (const std::string& name : FolderNames()) listing += (listing.empty() ? "" : " ") + name;
     return listing;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <SDL.h>
 #include <string>
+#include <vector>
 
 // Starts SDL with the dummy drivers and opens the 640x480 screen at 32 bits per pixel.
 void OpenTestScreen();
@@ -9,6 +10,8 @@ void OpenTestScreen();
 bool StartTestGame();
 // Makes a fresh empty folder and changes into it; returns its path.
 std::string EnterTempDir();
+// The names in the current folder, sorted.
+std::vector<std::string> FolderNames();
 // The folder holding the generated media ("" when they have not been generated).
 std::string GeneratedMediaRoot();
 // Changes into the folder holding the generated "Media"; false when there is none.
