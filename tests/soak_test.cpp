@@ -48,15 +48,6 @@ size_t LiveHeapBytes() {
 #endif
 }
 
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
 // How a game of the soak is brought to its end.
 enum Ending { ForcedWin, ForcedLoss, PlayedOut };
 

@@ -73,8 +73,7 @@ Uint64 TerrainHash() {
     return hash;
 }
 
-// Resident memory of this program in kB, 0 where /proc does not tell.
-static long ResidentKb() {
+long ResidentKb() {
     FILE* status = fopen("/proc/self/status", "r");
     if (!status) return 0;
     char line[128];

@@ -46,6 +46,8 @@ Uint64 TerrainHash();
 // frame's shot, or one waiting for room in a full cell) and all counts are within their caps;
 // otherwise says why.
 bool WorldIsConsistent(std::string* why);
+// Resident memory of this program in kB, 0 where /proc does not tell.
+long ResidentKb();
 // The number of zombies in the bins.
 int CountZombies();
 // Prints a summary as one block of lines.
