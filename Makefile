@@ -63,9 +63,11 @@ package-deps:
 deb: package-deps
 	@JOBS=$(JOBS) sh scripts/make-deb
 
-# Builds and validates the package, installs it, plays it from its launcher under Xvfb and removes it.
+# Builds and validates the package, installs it, plays it from its launcher under Xvfb and
+# removes it; PACKAGE_CHECK=--sdl12-compat plays it on sdl12-compat.
+PACKAGE_CHECK ?=
 test-package: deb
-	@sh scripts/check-package
+	@sh scripts/check-package $(PACKAGE_CHECK)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
