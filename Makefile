@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build run test test-asan bench fuzz clean
+.PHONY: all deps build run test test-asan bench fuzz clean install deb test-package package-deps
 
 all: build
 
@@ -48,6 +48,26 @@ fuzz: deps
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp build-fuzz/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) \
 			-artifact_prefix=$(CURDIR)/build-fuzz/crash-$$t- $(CURDIR)/build-fuzz/corpus/$$t || exit 1; \
 	done
+
+# Installs under PREFIX (the launcher in games/, the game and its tools in lib/games/quorb,
+# the media in share/games/quorb), staged under DESTDIR when given.
+PREFIX  ?= /usr/local
+DESTDIR ?=
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package-deps:
+	@sh scripts/install-deps --packaging
+
+# The Debian package, build/quorb_VERSION_ARCH.deb, built in a tree of its own.
+deb: package-deps
+	@JOBS=$(JOBS) sh scripts/make-deb
+
+# Builds and validates the package, installs it, plays it from its launcher under Xvfb and
+# removes it; PACKAGE_CHECK=--sdl12-compat plays it on sdl12-compat.
+PACKAGE_CHECK ?=
+test-package: deb
+	@sh scripts/check-package $(PACKAGE_CHECK)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

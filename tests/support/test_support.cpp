@@ -146,20 +146,29 @@ bool SaveTestFont(const std::string& path, int cellPitch, const int* widths) {
     return saved;
 }
 
-int RunBuiltTool(const char* tool, const std::string& args, std::string& output) {
+std::string BuildDir() {
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return -1;
+    if (length <= 0) return std::string();
     std::string testDir(self, (size_t)length);
     std::string buildDir = testDir.substr(0, testDir.rfind('/'));
-    buildDir = buildDir.substr(0, buildDir.rfind('/'));
-    FILE* pipe = popen(("'" + buildDir + "/" + tool + "' " + args + " 2>&1").c_str(), "r");
+    return buildDir.substr(0, buildDir.rfind('/'));
+}
+
+int RunCommand(const std::string& command, std::string& output) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return -1;
     output.clear();
     char chunk[512];
     for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
     int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunBuiltTool(const char* tool, const std::string& args, std::string& output) {
+    std::string buildDir = BuildDir();
+    if (buildDir.empty()) return -1;
+    return RunCommand("'" + buildDir + "/" + tool + "' " + args, output);
 }
 
 SDL_Surface* MakeScreenLikeSurface(int w, int h) {

@@ -4,17 +4,6 @@
 
 #include "palette.h"
 
-// Signed distance from (x, y) to a rounded box spanning x0..x1, y0..y1 with corner radius r.
-static float RoundBoxDistance(float x, float y, float x0, float y0, float x1, float y1, float r) {
-    float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    float qx = fabsf(x - cx) - ((x1 - x0) / 2 - r), qy = fabsf(y - cy) - ((y1 - y0) / 2 - r);
-    float ox = qx > 0 ? qx : 0, oy = qy > 0 ? qy : 0;
-    float inside = qx > qy ? qx : qy;
-    return sqrtf(ox * ox + oy * oy) + (inside < 0 ? inside : 0) - r;
-}
-
-static float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
-
 // A whole button, 63 by 57: its corners, edges and middle become the 9 cells. The frame sits
 // 7 pixels inside, so that what is drawn matches where the button answers the mouse.
 static Picture ButtonPrototype(bool lit) {

@@ -1,11 +1,13 @@
 // quorb-mediagen: writes every picture, the map and the music of the game into the folder
 // given (the game's "Media" folder). With a second folder it also writes pictures for checking
 // the art by eye there: the map as the game draws it, the menu screens and the pause overlay.
+// With --icons it writes the desktop icon at every size instead.
 #include <cstdio>
 #include <string>
 
 #include "fonts.h"
 #include "glyphs.h"
+#include "icon.h"
 #include "kit_pictures.h"
 #include "map_design.h"
 #include "music.h"
@@ -31,8 +33,14 @@ static const MediaPart Parts[] = {
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
-        fprintf(stderr, "usage: quorb-mediagen MEDIA_FOLDER [PREVIEW_FOLDER]\n");
+        fprintf(stderr, "usage: quorb-mediagen MEDIA_FOLDER [PREVIEW_FOLDER]\n"
+                        "       quorb-mediagen --icons ICON_FOLDER\n");
         return 2;
+    }
+    if (std::string(argv[1]) == "--icons") {
+        if (argc == 3 && WriteIcons(argv[2])) return 0;
+        fprintf(stderr, "quorb-mediagen: could not write the icons into %s\n", argc == 3 ? argv[2] : "(no folder given)");
+        return argc == 3 ? 1 : 2;
     }
     std::string media = argv[1];
     if (!DesignMap() || !OpenFonts()) return 1;

@@ -99,6 +99,16 @@ void BlendCapsule(Picture& p, float x0, float y0, float x1, float y1, float radi
                fmaxf(y0, y1) + radius, c, opacity);
 }
 
+float RoundBoxDistance(float x, float y, float x0, float y0, float x1, float y1, float r) {
+    float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    float qx = fabsf(x - cx) - ((x1 - x0) / 2 - r), qy = fabsf(y - cy) - ((y1 - y0) / 2 - r);
+    float ox = qx > 0 ? qx : 0, oy = qy > 0 ? qy : 0;
+    float inside = qx > qy ? qx : qy;
+    return sqrtf(ox * ox + oy * oy) + (inside < 0 ? inside : 0) - r;
+}
+
+float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+
 void DrawPicture(Picture& dst, const Picture& src, int x, int y) {
     for (int j = 0; j < src.h; j++)
         for (int i = 0; i < src.w; i++)

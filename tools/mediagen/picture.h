@@ -33,6 +33,11 @@ void FillBox(Picture& p, int x, int y, int w, int h, Colour c, int alpha);
 void BlendDisc(Picture& p, float cx, float cy, float radius, Colour c, float opacity);
 void BlendEllipse(Picture& p, float cx, float cy, float rx, float ry, Colour c, float opacity);
 void BlendCapsule(Picture& p, float x0, float y0, float x1, float y1, float radius, Colour c, float opacity);
+// Signed distance from (x, y) to a rounded box spanning x0..x1, y0..y1 with corner radius r:
+// negative inside, positive outside.
+float RoundBoxDistance(float x, float y, float x0, float y0, float x1, float y1, float r);
+// Clamps to 0..1, for turning distances into coverage.
+float Clamp01(float v);
 // Lays picture src over dst with its top-left corner at (x, y).
 void DrawPicture(Picture& dst, const Picture& src, int x, int y);
 // Writes the picture as a PNG at dir/name, making the folders; false on failure.
