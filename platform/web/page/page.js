@@ -90,6 +90,8 @@
   }
 
   function OnKey(event, down) {
+    // Once the game has ended the page's own buttons take the keys.
+    if (!looping) return;
     var sym = KeySymbol(event.code);
     // Browser shortcuts (reload, tabs, copy) keep working.
     if (!sym || event.ctrlKey && sym < 300 || event.metaKey) return;
@@ -107,8 +109,11 @@
     return [Math.max(0, Math.min(GameWidth - 1, x)), Math.max(0, Math.min(GameHeight - 1, y))];
   }
 
+  // As in a desktop window, the game follows the pointer only over its picture (or while a
+  // button is held, when the canvas captures the pointer).
   function OnPointerMove(event) {
-    if (!pointerInside && event.target === canvas) SetPointerInside(true);
+    if (event.target !== canvas) return;
+    if (!pointerInside) SetPointerInside(true);
     var p = GamePoint(event);
     Queue(Motion, p[0], p[1]);
   }
@@ -327,6 +332,7 @@
     looping = false;
     musicWanted = false;
     if (music) music.pause();
+    canvas.classList.add('ended');
     ShowMessage('Thanks for playing Quorb.', true);
   }
 
