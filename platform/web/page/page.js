@@ -25,6 +25,12 @@
   var heldKeys = {}, heldButtons = {}, pointerInside = false;
   var image = null, context = null;
 
+  // Where the game cannot run at all, the page shows why and nothing else.
+  function ShowFailure(text) {
+    fullscreenButton.hidden = true;
+    ShowMessage(text, false);
+  }
+
   function ShowMessage(text, withPlayAgain) {
     message.textContent = text;
     if (withPlayAgain) {
@@ -242,6 +248,7 @@
 
   // Without storage (a private window) the folder simply lives in memory for this visit.
   function SyncFolder() {
+    if (!StorageAvailable()) return;
     if (syncing) {
       syncAgain = true;
       return;
@@ -256,9 +263,18 @@
     });
   }
 
+  function StorageAvailable() {
+    try {
+      return !!window.indexedDB;
+    } catch (e) {
+      return false;  // some browsers refuse even to show it
+    }
+  }
+
   function MountFolder() {
     var FS = FileSystem();
     FS.mkdir(SaveFolder);
+    if (!StorageAvailable()) return;
     try {
       SkipMediaWhenSyncing(FS.filesystems.IDBFS);
       FS.mount(FS.filesystems.IDBFS, {}, SaveFolder);
@@ -345,7 +361,7 @@
     FileSystem().readdir(SaveFolder).forEach(function (name) { offered[name] = true; });
     folderState = FolderState();
     if (!Module._QuorbStart()) {
-      ShowMessage('Quorb could not start in this browser.', false);
+      ShowFailure('Quorb could not start in this browser.');
       return;
     }
     canvas.focus();
@@ -357,12 +373,12 @@
 
   function Load() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-      ShowMessage('Quorb needs WebAssembly, which this browser does not offer or has switched off.', false);
+      ShowFailure('Quorb needs WebAssembly, which this browser does not offer or has switched off.');
       return;
     }
     context = canvas.getContext && canvas.getContext('2d', { alpha: false });
     if (!context) {
-      ShowMessage('Quorb needs a canvas to draw on, which this browser does not offer.', false);
+      ShowFailure('Quorb needs a canvas to draw on, which this browser does not offer.');
       return;
     }
     image = context.createImageData(GameWidth, GameHeight);
