@@ -195,8 +195,12 @@
     canvas.style.height = Math.floor(GameHeight * scale) + 'px';
   }
 
+  // The picture goes from the game's memory to the canvas without a copy; the view is made
+  // again only when the game's memory has grown (which moves it).
   function Present(pixels, w, h, startMs) {
-    image.data.set(pixels);
+    if (!image || image.data.buffer !== pixels.buffer || image.data.byteOffset !== pixels.byteOffset) {
+      image = new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), w, h);
+    }
     context.putImageData(image, 0, 0);
     var now = performance.now();
     Record(presentTimes, now - startMs);
@@ -381,7 +385,6 @@
       ShowFailure('Quorb needs a canvas to draw on, which this browser does not offer.');
       return;
     }
-    image = context.createImageData(GameWidth, GameHeight);
     FitCanvas();
     window.addEventListener('resize', FitCanvas);
     fullscreenButton.addEventListener('click', ToggleFullscreen);
