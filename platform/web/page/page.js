@@ -28,16 +28,17 @@
   // Where the game cannot run at all, the page shows why and nothing else.
   function ShowFailure(text) {
     fullscreenButton.hidden = true;
-    ShowMessage(text, false);
+    ShowMessage(text, null);
   }
 
-  function ShowMessage(text, withPlayAgain) {
+  // The button, when there is one, starts the page afresh: "Play again", "Try again".
+  function ShowMessage(text, buttonLabel) {
     message.textContent = text;
-    if (withPlayAgain) {
+    if (buttonLabel) {
       var again = document.createElement('button');
       again.id = 'play-again';
       again.type = 'button';
-      again.textContent = 'Play again';
+      again.textContent = buttonLabel;
       again.addEventListener('click', function () { location.reload(); });
       message.appendChild(document.createElement('br'));
       message.appendChild(again);
@@ -222,6 +223,10 @@
     canvas.focus();
   }
 
+  function OnFullscreenChange() {
+    fullscreenButton.textContent = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
+  }
+
   // ---- Music: an audio element plays the game's track once the player has clicked or pressed a key.
 
   var music = null, musicWanted = false;
@@ -353,7 +358,7 @@
     musicWanted = false;
     if (music) music.pause();
     canvas.classList.add('ended');
-    ShowMessage('Thanks for playing Quorb.', true);
+    ShowMessage('Thanks for playing Quorb.', 'Play again');
   }
 
   function Start() {
@@ -388,6 +393,11 @@
     FitCanvas();
     window.addEventListener('resize', FitCanvas);
     fullscreenButton.addEventListener('click', ToggleFullscreen);
+    document.addEventListener('fullscreenchange', OnFullscreenChange);
+    // A file that fails to arrive (the game's data, say) stops the loading for good.
+    window.addEventListener('error', function () {
+      if (!looping && window.quorb.firstFrameMs === null) ShowMessage('The game\u2019s files could not be loaded.', 'Try again');
+    });
 
     window.Module = {
       canvas: canvas,
@@ -410,16 +420,16 @@
       onRuntimeInitialized: Start,
       setStatus: function (text) {
         var m = /\((\d+(\.\d+)?)\/(\d+)\)/.exec(text);
-        if (m) ShowMessage('Loading\u2026 ' + Math.floor(100 * m[1] / m[3]) + '%', false);
+        if (m) ShowMessage('Loading\u2026 ' + Math.floor(100 * m[1] / m[3]) + '%', null);
       },
-      onAbort: function () { Stop(); ShowMessage('Quorb stopped with an error.', true); },
+      onAbort: function () { Stop(); ShowMessage('Quorb stopped with an error.', 'Play again'); },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
     };
     ListenForInput();
     var script = document.createElement('script');
     script.src = 'quorb.js';
-    script.onerror = function () { ShowMessage('The game\u2019s files could not be loaded.', true); };
+    script.onerror = function () { ShowMessage('The game\u2019s files could not be loaded.', 'Try again'); };
     document.body.appendChild(script);
   }
 
