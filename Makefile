@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build run test test-asan bench fuzz clean install deb test-package package-deps
+.PHONY: all deps build run test test-asan bench fuzz clean install deb test-package package-deps web play-web
 
 all: build
 
@@ -57,7 +57,7 @@ install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 package-deps:
-	@sh scripts/install-deps --packaging
+	@sh scripts/install-deps packaging
 
 # The Debian package, build/quorb_VERSION_ARCH.deb, built in a tree of its own.
 deb: package-deps
@@ -69,5 +69,24 @@ PACKAGE_CHECK ?=
 test-package: deb
 	@sh scripts/check-package $(PACKAGE_CHECK)
 
+# The browser build: the page in build-web/site/ and build-web/quorb-web.zip, and the autoplay
+# tool for node in build-web/. SDL 1.2 comes from Debian's source package, fetched once.
+WEB_BUILD ?= build-web
+WEB_ENV    = NODE_PATH=/usr/share/nodejs
+
+web:
+	@sh scripts/install-deps web
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target media
+	@sh platform/web/fetch-sdl-source $(WEB_BUILD)/sdl-source
+	@$(WEB_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=Release \
+		-DSDL_SOURCE_DIR=$(CURDIR)/$(WEB_BUILD)/sdl-source/unpacked -DQUORB_MEDIA_DIR=$(CURDIR)/Media \
+		-DQUORB_WEB_OUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
+
+play-web: web
+	@echo "Quorb in the browser: http://127.0.0.1:8000/  (Ctrl+C stops it)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server 8000 --bind 127.0.0.1 >/dev/null
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
