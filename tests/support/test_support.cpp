@@ -149,13 +149,18 @@ bool SaveTestFont(const std::string& path, int cellPitch, const int* widths) {
     return saved;
 }
 
-int RunBuiltTool(const char* tool, const std::string& args, std::string& output) {
+std::string BuildDirPath() {
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return -1;
-    std::string testDir(self, (size_t)length);
-    std::string buildDir = testDir.substr(0, testDir.rfind('/'));
-    buildDir = buildDir.substr(0, buildDir.rfind('/'));
+    if (length <= 0) return std::string();
+    std::string testProgram(self, (size_t)length);
+    std::string testDir = testProgram.substr(0, testProgram.rfind('/'));
+    return testDir.substr(0, testDir.rfind('/'));
+}
+
+int RunBuiltTool(const char* tool, const std::string& args, std::string& output) {
+    std::string buildDir = BuildDirPath();
+    if (buildDir.empty()) return -1;
     FILE* pipe = popen(("'" + buildDir + "/" + tool + "' " + args + " 2>&1").c_str(), "r");
     if (!pipe) return -1;
     output.clear();

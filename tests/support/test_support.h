@@ -39,6 +39,8 @@ void ScreenRgb(int x, int y, Uint8* r, Uint8* g, Uint8* b);
 // Writes a 95-cell font sheet of the given cell pitch: every glyph carries one green dot at (0, 10)
 // of its box; widths[i] from 0 to pitch - 2 adds the red top-row marker trimming glyph i to it.
 bool SaveTestFont(const std::string& path, int cellPitch, const int* widths = nullptr);
+// The build folder: the game and the tools, one level above the test programs.
+std::string BuildDirPath();
 // Runs a program of the build folder (beside the game) with arguments, its output and errors
 // together into output; returns its exit status, -1 when it could not be run.
 int RunBuiltTool(const char* tool, const std::string& args, std::string& output);
