@@ -6,7 +6,8 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build run test test-asan bench fuzz clean install deb test-package package-deps web play-web
+.PHONY: all deps build run test test-asan test-compat test-window bench fuzz clean install deb test-package \
+	package-deps web play-web
 
 all: build
 
@@ -32,6 +33,19 @@ test-asan: deps
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_ARGS)
+
+# The whole suite again on sdl12-compat (SDL 1.2 over SDL 2, what most current distributions
+# ship as SDL 1.2): the same build, with SDL 1.2 resolved from sdl12-compat's own folder.
+SDL12_COMPAT_DIR ?= /usr/lib/$(shell gcc -print-multiarch)/sdl12-compat
+test-compat: build
+	@LD_LIBRARY_PATH=$(SDL12_COMPAT_DIR) ldd $(BUILD)/quorb | grep -q '$(SDL12_COMPAT_DIR)/libSDL-1.2' || \
+		{ echo "test-compat: SDL 1.2 does not resolve to $(SDL12_COMPAT_DIR)" >&2; exit 1; }
+	@cd $(BUILD) && LD_LIBRARY_PATH=$(SDL12_COMPAT_DIR) QUORB_EXPECT_SDL12=compat ctest $(CTEST_ARGS)
+
+# A player's session in a real window under Xvfb, on the original SDL 1.2 and on sdl12-compat.
+test-window: build
+	@sh scripts/window-session original $(BUILD)
+	@sh scripts/window-session compat $(BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$$b"; done; true

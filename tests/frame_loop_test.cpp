@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include "frontend/run_timer.h"
 #include "overlay/pause_overlay.h"
 #include "shell/frame_loop.h"
@@ -47,4 +49,17 @@ TEST_F(FrameLoopTest, ScreenStepIsSkippedWhileOverlayIsNotClosed) {
     FrameTimeScale = 0.5f;
     RunFrame();  // the overlay is open: no screen step, so no scale update
     EXPECT_FLOAT_EQ(FrameTimeScale, 0.5f);
+}
+
+// The game shuts down after its loop and after a failed start-up; neither may leave the audio
+// running, and shutting down what is already down does nothing.
+TEST_F(FrameLoopTest, ShutDownClosesTheAudioAndSdlAndMayBeRepeated) {
+    RunFrame();
+    ASSERT_GT(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "start-up opens the audio";
+    ShutDown();
+    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
+    EXPECT_EQ(ScreenSurface, nullptr);
+    ShutDown();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }

@@ -80,8 +80,8 @@ TEST_F(InputTest, OutOfRangeSymbolsAndButtonsAreIgnored) {
     int buttonsBefore[10];
     memcpy(keysBefore, KeyState, sizeof(KeyState));
     memcpy(buttonsBefore, MouseButtonState, sizeof(MouseButtonState));
-    PushKey(SDL_KEYDOWN, 500);
-    PushKey(SDL_KEYDOWN, 511);
+    // 600 and 65535 lie beyond every SDLKey value: reading them must stay defined.
+    for (int sym : {500, 511, 600, 65535}) PushKey(SDL_KEYDOWN, sym);
     PushMouseButton(SDL_MOUSEBUTTONDOWN, 10);
     PushMouseButton(SDL_MOUSEBUTTONDOWN, 255);
     SampleInput();

@@ -7,8 +7,9 @@
 #include "shell/input.h"
 #include "test_support.h"
 
-// The dummy video driver always reports every focus bit; this program answers for SDL instead,
-// so a test can take the mouse focus away.
+// Under the dummy video driver the original SDL 1.2 always reports every focus bit and
+// sdl12-compat never reports the mouse focus; this program answers for SDL instead, so the
+// pointer tests read the same on both libraries and a test can take the focus away.
 static Uint8 FakeAppState = SDL_APPMOUSEFOCUS | SDL_APPINPUTFOCUS | SDL_APPACTIVE;
 extern "C" Uint8 SDL_GetAppState(void) { return FakeAppState; }
 

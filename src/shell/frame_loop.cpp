@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <SDL_mixer.h>
+
 #include "frontend/menus.h"
 #include "frontend/run_timer.h"
 #include "overlay/kit.h"
@@ -88,4 +90,13 @@ void RunFrame() {
     DrainEvents();
     Uint32 spent = SDL_GetTicks() - start;
     if (spent < MinFrameMs) SDL_Delay(MinFrameMs - spent);
+}
+
+// The audio thread must be gone before the process ends: otherwise it can still be mixing while
+// the libraries are torn down (sdl12-compat then crashes in its audio callback).
+void ShutDown() {
+    Mix_HaltMusic();
+    while (Mix_QuerySpec(nullptr, nullptr, nullptr) > 0) Mix_CloseAudio();
+    SDL_Quit();
+    ScreenSurface = nullptr;
 }

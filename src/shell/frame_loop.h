@@ -15,3 +15,5 @@ bool StartUp(int bitsPerPixel);
 void RunScreen();
 // One whole frame: input, screen, overlay, flip, event drain and pacing.
 void RunFrame();
+// Stops the music, closes the audio and quits SDL, in that order; safe to call at any time.
+void ShutDown();

@@ -1,5 +1,7 @@
 #include "shell/input.h"
 
+#include <cstring>
+
 int KeyState[500];
 int MouseButtonState[10];
 int MouseX, MouseY;
@@ -13,12 +15,21 @@ static void AgePressed(int* states, int count) {
     }
 }
 
+// A key event can carry a symbol beyond SDLKey's own values (sdl12-compat passes on what SDL 2
+// gives it); loading such a value as an SDLKey is undefined, so the field is read as a number.
+static Uint32 KeySymbol(const SDL_keysym& keysym) {
+    static_assert(sizeof(keysym.sym) == sizeof(Uint32), "SDLKey is a 32-bit field");
+    Uint32 sym;
+    memcpy(&sym, &keysym.sym, sizeof sym);
+    return sym;
+}
+
 // Applies every queued event of one type to the array; indices outside it are ignored.
 static void TakeKeyEvents(Uint32 mask, int phase) {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, mask) > 0) {
-        int sym = event.key.keysym.sym;
-        if (sym >= 0 && sym < KeyCount) KeyState[sym] = phase;
+        Uint32 sym = KeySymbol(event.key.keysym);
+        if (sym < (Uint32)KeyCount) KeyState[sym] = phase;
     }
 }
 

@@ -1,7 +1,11 @@
 #include "shell/frame_loop.h"
 
 int main(int, char**) {
-    if (!StartUp(0)) return 1;
+    if (!StartUp(0)) {
+        ShutDown();
+        return 1;
+    }
     while (!QuitRequested) RunFrame();
+    ShutDown();
     return 0;
 }

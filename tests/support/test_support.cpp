@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -110,7 +111,9 @@ void PushKey(Uint8 type, int sym) {
     event.type = type;
     event.key.type = type;
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = (SDLKey)sym;
+    // Symbols beyond SDLKey's own values are stored as the number they are, as SDL would.
+    Uint32 raw = (Uint32)sym;
+    memcpy(&event.key.keysym.sym, &raw, sizeof raw);
     SDL_PushEvent(&event);
 }
 

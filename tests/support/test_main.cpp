@@ -1,0 +1,13 @@
+// Every test program's entry. Tests start SDL and the music as the game does, so they shut them
+// down as the game does before the process ends: an audio thread still running at exit crashes
+// on sdl12-compat.
+#include <gtest/gtest.h>
+
+#include "shell/frame_loop.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    int failed = RUN_ALL_TESTS();
+    ShutDown();
+    return failed;
+}
