@@ -1,0 +1,75 @@
+// Comparing and measuring 640x480 RGBA pictures: the page's canvas against the desktop game's frames.
+'use strict';
+
+const fs = require('fs');
+
+const Width = 640;
+const Height = 480;
+
+// A picture saved by quorb-frameshot --rgba.
+function ReadRawPicture(file) {
+    const rgba = fs.readFileSync(file);
+    if (rgba.length !== Width * Height * 4) throw new Error(`${file}: ${rgba.length} bytes, not a 640x480 RGBA picture`);
+    return { width: Width, height: Height, rgba };
+}
+
+// Pixels whose colour differs (alpha ignored) inside a rectangle, and the first of them.
+function DiffPixels(a, b, rect = { x: 0, y: 0, w: Width, h: Height }) {
+    let count = 0;
+    let first = null;
+    for (let y = rect.y; y < rect.y + rect.h; y++) {
+        for (let x = rect.x; x < rect.x + rect.w; x++) {
+            const i = (y * Width + x) * 4;
+            if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
+                if (!first) first = { x, y, a: [...a.rgba.subarray(i, i + 3)], b: [...b.rgba.subarray(i, i + 3)] };
+                count++;
+            }
+        }
+    }
+    return { count, total: rect.w * rect.h, first };
+}
+
+function DescribeDiff(diff) {
+    if (!diff.count) return 'no pixel differs';
+    const f = diff.first;
+    return `${diff.count} of ${diff.total} pixels differ, the first at (${f.x}, ${f.y}): ${f.a} against ${f.b}`;
+}
+
+// Pixels of pure white, the colour of shot traces, inside a rectangle.
+function CountWhite(picture, rect) {
+    let count = 0;
+    for (let y = rect.y; y < rect.y + rect.h; y++) {
+        for (let x = rect.x; x < rect.x + rect.w; x++) {
+            const i = (y * Width + x) * 4;
+            count += picture.rgba[i] === 255 && picture.rgba[i + 1] === 255 && picture.rgba[i + 2] === 255;
+        }
+    }
+    return count;
+}
+
+// How far the content of `after` lies shifted from `before` along one axis ('x' or 'y'), in game
+// pixels: the offset up to `limit` whose overlap differs least, sampled on every 4th line.
+function FindShift(before, after, axis, limit, rect) {
+    let best = { shift: 0, mismatch: Infinity };
+    for (let shift = -limit; shift <= limit; shift++) {
+        let differing = 0;
+        let compared = 0;
+        for (let y = rect.y; y < rect.y + rect.h; y += 4) {
+            for (let x = rect.x; x < rect.x + rect.w; x += 2) {
+                const sx = axis === 'x' ? x - shift : x;
+                const sy = axis === 'y' ? y - shift : y;
+                if (sx < rect.x || sx >= rect.x + rect.w || sy < rect.y || sy >= rect.y + rect.h) continue;
+                const i = (y * Width + x) * 4;
+                const j = (sy * Width + sx) * 4;
+                compared++;
+                differing += after.rgba[i] !== before.rgba[j] || after.rgba[i + 1] !== before.rgba[j + 1] ||
+                    after.rgba[i + 2] !== before.rgba[j + 2];
+            }
+        }
+        const mismatch = differing / compared;
+        if (mismatch < best.mismatch) best = { shift, mismatch };
+    }
+    return best;
+}
+
+module.exports = { Width, Height, ReadRawPicture, DiffPixels, DescribeDiff, CountWhite, FindShift };

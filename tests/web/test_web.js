@@ -1,0 +1,410 @@
+// The browser build played in headless chromium as a player would: the page loads, the main menu
+// equals the desktop game's frame, a game starts, moves and fires, the pause overlay opens, saves
+// a screenshot download and closes, and the game ends with a way to play again. Then the same bot
+// game in the desktop build and in the browser build under node.
+//
+// usage: node tests/web/test_web.js [--site DIR] [--desktop DIR] [--work DIR] [--only TEXT]
+// run from the folder holding Media/ (the repository root).
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const b = require('./browser');
+const p = require('./pictures');
+const { CompareAutoplay } = require('./autoplay_compare');
+
+function ParseArguments(argv) {
+    const options = { site: 'build-web/site', desktop: 'build', work: 'build-web/tests',
+                      nodeAutoplay: 'build-web/quorb-autoplay.js', only: null };
+    const names = { '--site': 'site', '--desktop': 'desktop', '--work': 'work', '--node-autoplay': 'nodeAutoplay',
+                    '--only': 'only' };
+    for (let i = 0; i < argv.length; i += 2) {
+        if (!names[argv[i]] || argv[i + 1] === undefined) throw new Error(`unknown argument ${argv[i]}`);
+        options[names[argv[i]]] = argv[i + 1];
+    }
+    return options;
+}
+
+const Options = ParseArguments(process.argv.slice(2));
+const Root = process.cwd();
+const Work = path.resolve(Options.work);
+const Results = { passed: 0, failed: 0 };
+
+// The browser asks every site for an icon of its own; a site without one is no page error.
+function IsPageError(text) {
+    return !/favicon\.ico/.test(text);
+}
+
+async function Check(name, body) {
+    if (Options.only && !name.includes(Options.only)) return;
+    const started = Date.now();
+    try {
+        const note = await body();
+        Results.passed++;
+        console.log(`ok    ${name}${note ? ` (${note})` : ''} [${((Date.now() - started) / 1000).toFixed(1)} s]`);
+    } catch (error) {
+        Results.failed++;
+        console.log(`FAIL  ${name}: ${error.message}`);
+    }
+}
+
+function Expect(condition, message) {
+    if (!condition) throw new Error(message);
+}
+
+// Where the desktop game's frames are kept, by name.
+const References = {};
+
+// The desktop game's own frame, made by its frame shooter from the same start-up and frame loop.
+function MakeReference(name, args) {
+    const rgba = path.join(Work, `${name}.rgba`);
+    const png = path.join(Work, `${name}-desktop.png`);
+    const result = childProcess.spawnSync(path.join(Options.desktop, 'quorb-frameshot'),
+                                          [...args, '--rgba', rgba, '--png', png], { cwd: Root, encoding: 'utf8' });
+    if (result.status !== 0) throw new Error(`quorb-frameshot ${args.join(' ')} failed: ${result.stderr || result.error}`);
+    References[name] = { picture: p.ReadRawPicture(rgba), png };
+}
+
+// Saves the page's canvas beside the reference, for a person to look at after a failure.
+async function SaveCanvas(session, name) {
+    const url = await b.Evaluate(session, 'document.getElementById("screen").toDataURL("image/png")');
+    const file = path.join(Work, `${name}-browser.png`);
+    fs.writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
+    return file;
+}
+
+const Canvas = (session) => b.CanvasPixels(session, '#screen');
+const FrameCount = (session) => b.Evaluate(session, 'window.quorb.frameCount()');
+
+async function WaitFrames(session, frames, timeoutMs = 10000) {
+    const target = (await FrameCount(session)) + frames;
+    await b.WaitFor(session, `window.quorb.frameCount() >= ${target}`, timeoutMs, `${frames} more frames`);
+}
+
+async function MoveToGamePixel(session, x, y) {
+    const at = await b.GamePixelToClient(session, '#screen', x, y);
+    await b.MouseMove(session, at.x, at.y);
+    return at;
+}
+
+async function ClickGamePixel(session, x, y) {
+    const at = await MoveToGamePixel(session, x, y);
+    await WaitFrames(session, 2);
+    await b.Click(session, at.x, at.y);
+}
+
+// Clicks an element of the page in its middle, as a person would.
+async function ClickElement(session, selector) {
+    const r = await b.Evaluate(session, `(() => {
+        const e = document.querySelector(${JSON.stringify(selector)});
+        if (!e) return null;
+        const r = e.getBoundingClientRect();
+        return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height };
+    })()`);
+    Expect(r && r.w > 0 && r.h > 0, `${selector} is not shown on the page`);
+    await b.Click(session, r.x, r.y);
+}
+
+// Where the pointer rests while the menu is compared: clear of every button.
+const MenuPointer = { x: 420, y: 200 };
+// The menu has settled by then: the title and the buttons slide in over about 110 frames.
+const MenuFrames = 300;
+// Where the pointer rests while the pause overlay is open: clear of its buttons.
+const OverlayPointer = { x: 600, y: 300 };
+// The bottom bar of the pause overlay and its address line: opaque, so the same over any picture.
+const OverlayBar = { x: 0, y: 425, w: 400, h: 55 };
+// The pause overlay's buttons, in game pixels, once it is open.
+const ResumeButton = { x: 320, y: 115 };
+const ExitButton = { x: 320, y: 165 };
+const SaveButton = { x: 320, y: 215 };
+// The world view, without the run timer's line at the top and the health bar at the bottom.
+const WorldArea = { x: 0, y: 40, w: 640, h: 390 };
+// The player stands at the middle of the view when the mouse is there too.
+const ScreenMiddle = { x: 320, y: 240 };
+
+async function CompareWithReference(session, name, rect) {
+    const canvas = await Canvas(session);
+    Expect(canvas.width === 640 && canvas.height === 480, `canvas is ${canvas.width}x${canvas.height}`);
+    const diff = p.DiffPixels(canvas, References[name].picture, rect);
+    if (diff.count) {
+        const saved = await SaveCanvas(session, name);
+        throw new Error(`${p.DescribeDiff(diff)}; see ${saved} and ${References[name].png}`);
+    }
+    return diff;
+}
+
+async function OverlayBarShown(session) {
+    const diff = p.DiffPixels(await Canvas(session), References.overlay.picture, OverlayBar);
+    return diff;
+}
+
+// A valid uncompressed BMP of 640x480 pixels: its header, its sizes and its length.
+function CheckBmp(bytes) {
+    Expect(bytes.length > 54, `only ${bytes.length} bytes`);
+    Expect(bytes.toString('latin1', 0, 2) === 'BM', 'does not start with BM');
+    Expect(bytes.readUInt32LE(2) === bytes.length, `header says ${bytes.readUInt32LE(2)} bytes, file has ${bytes.length}`);
+    const width = bytes.readInt32LE(18);
+    const height = Math.abs(bytes.readInt32LE(22));
+    const bits = bytes.readUInt16LE(28);
+    Expect(width === 640 && height === 480, `is ${width}x${height}`);
+    const rowBytes = Math.ceil((width * bits) / 32) * 4;
+    Expect(bytes.length >= bytes.readUInt32LE(10) + rowBytes * height, 'pixel rows are cut short');
+    return `${bits} bits per pixel`;
+}
+
+async function WaitForDownload(session, name, timeoutMs = 10000) {
+    const until = Date.now() + timeoutMs;
+    for (;;) {
+        const d = session.downloads.find((x) => x.name === name);
+        if (d && d.state === 'completed') return fs.readFileSync(d.path);
+        if (d && d.state === 'canceled') throw new Error(`download of ${name} was cancelled`);
+        if (Date.now() > until) {
+            throw new Error(`no download named ${name}; downloads seen: ${session.downloads.map((x) => x.name).join(', ') || 'none'}`);
+        }
+        await b.Sleep(50);
+    }
+}
+
+// Saves a screenshot from the open pause overlay and checks the download that it offers.
+async function SaveScreenshot(session, expectedName) {
+    await ClickGamePixel(session, SaveButton.x, SaveButton.y);
+    const bytes = await WaitForDownload(session, expectedName);
+    const note = CheckBmp(bytes);
+    await MoveToGamePixel(session, OverlayPointer.x, OverlayPointer.y);
+    return `${expectedName}, ${bytes.length} bytes, ${note}`;
+}
+
+async function OpenOverlay(session) {
+    await MoveToGamePixel(session, OverlayPointer.x, OverlayPointer.y);
+    await b.PressKey(session, 'Escape');
+    // The overlay eases open over about a second of frames.
+    await WaitFrames(session, 90);
+    const diff = await OverlayBarShown(session);
+    if (diff.count) {
+        const saved = await SaveCanvas(session, 'overlay');
+        throw new Error(`the overlay's bottom bar: ${p.DescribeDiff(diff)}; see ${saved} and ${References.overlay.png}`);
+    }
+}
+
+// Holds a key long enough to move the player and lets the camera come to rest behind it.
+async function HoldKeyAndMeasureShift(session, key, axis) {
+    const before = await Canvas(session);
+    await b.KeyDown(session, key);
+    await b.Sleep(400);
+    await b.KeyUp(session, key);
+    await WaitFrames(session, 60);
+    const after = await Canvas(session);
+    return p.FindShift(before, after, axis, 200, WorldArea);
+}
+
+async function BrowserScenarios() {
+    const server = await b.ServeFolder(path.resolve(Options.site));
+    const session = await b.LaunchBrowser({ width: 800, height: 600, downloadDir: path.join(Work, 'downloads') });
+    try {
+        await Check('the page loads and runs the game', async () => {
+            const started = Date.now();
+            await b.Navigate(session, server.url);
+            const canvas = await b.Evaluate(session, `(() => { const c = document.getElementById('screen');
+                return c && c.tagName === 'CANVAS' ? [c.width, c.height] : null; })()`);
+            Expect(canvas && canvas[0] === 640 && canvas[1] === 480, `no 640x480 canvas#screen: ${canvas}`);
+            Expect(await b.Evaluate(session, '!!document.getElementById("fullscreen")'), 'no fullscreen button');
+            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 20000,
+                            'the first frame');
+            const message = await b.Evaluate(session, `(() => { const m = document.getElementById('message');
+                return m && m.offsetParent !== null ? m.textContent.trim() : ''; })()`);
+            Expect(!message, `the message is still shown after the first frame: "${message}"`);
+            return `first frame ${Date.now() - started} ms after navigation`;
+        });
+
+        await Check('the main menu equals the desktop frame pixel for pixel', async () => {
+            await MoveToGamePixel(session, MenuPointer.x, MenuPointer.y);
+            await b.WaitFor(session, `window.quorb.frameCount() >= ${MenuFrames}`, 20000, `frame ${MenuFrames}`);
+            await WaitFrames(session, 3);
+            await CompareWithReference(session, 'menu');
+            return `pointer at (${MenuPointer.x}, ${MenuPointer.y}), the canvas scaled to the 800x600 window`;
+        });
+
+        await Check('keys do not scroll the page', async () => {
+            for (const key of ['ArrowDown', 'ArrowRight', 's']) await b.PressKey(session, key, 60);
+            const scroll = await b.Evaluate(session, '[window.scrollX, window.scrollY]');
+            Expect(scroll[0] === 0 && scroll[1] === 0, `the page scrolled to ${scroll}`);
+        });
+
+        await Check('a held click on New Game starts a game', async () => {
+            await ClickGamePixel(session, 100, 290);
+            await WaitFrames(session, 30);
+            const diff = p.DiffPixels(await Canvas(session), References.menu.picture);
+            Expect(diff.count > diff.total / 2, `the picture is still the menu's: ${p.DescribeDiff(diff)}`);
+            const a = await Canvas(session);
+            await WaitFrames(session, 30);
+            const changed = p.DiffPixels(a, await Canvas(session)).count;
+            Expect(changed > 0, 'the picture stands still: the game does not run');
+        });
+
+        // The view follows the player with the camera, so the ground shifts against the key's way.
+        const moves = [
+            { key: 'd', axis: 'x', sign: -1 }, { key: 'a', axis: 'x', sign: 1 },
+            { key: 's', axis: 'y', sign: -1 }, { key: 'w', axis: 'y', sign: 1 },
+            { key: 'ArrowRight', axis: 'x', sign: -1 }, { key: 'ArrowLeft', axis: 'x', sign: 1 },
+            { key: 'ArrowDown', axis: 'y', sign: -1 }, { key: 'ArrowUp', axis: 'y', sign: 1 },
+        ];
+        for (const move of moves) {
+            await Check(`holding ${move.key} moves the player`, async () => {
+                await MoveToGamePixel(session, ScreenMiddle.x, ScreenMiddle.y);
+                const found = await HoldKeyAndMeasureShift(session, move.key, move.axis);
+                Expect(found.shift * move.sign >= 10 && found.mismatch < 0.5,
+                       `the view shifted ${found.shift} pixels along ${move.axis} (${(found.mismatch * 100).toFixed(0)}% mismatch)`);
+                return `view shifted ${found.shift} pixels along ${move.axis}`;
+            });
+        }
+
+        await Check('the held button fires', async () => {
+            await MoveToGamePixel(session, 520, 240);
+            await WaitFrames(session, 10);
+            let idle = 0;
+            for (let i = 0; i < 5; i++) idle = Math.max(idle, p.CountWhite(await Canvas(session), WorldArea));
+            const at = await b.GamePixelToClient(session, '#screen', 520, 240);
+            await b.MouseDown(session, at.x, at.y);
+            let firing = 0;
+            const until = Date.now() + 800;
+            while (Date.now() < until) firing = Math.max(firing, p.CountWhite(await Canvas(session), WorldArea));
+            await b.MouseUp(session, at.x, at.y);
+            Expect(firing >= idle + 50, `no shot trace seen: ${firing} white pixels while firing, ${idle} before`);
+            return `${firing} white pixels of shot traces while firing, ${idle} before`;
+        });
+
+        await Check('losing focus and hiding the tab leave the game running', async () => {
+            await b.Evaluate(session, 'window.dispatchEvent(new Event("blur")), true');
+            await session.client.Page.setWebLifecycleState({ state: 'frozen' });
+            await b.Sleep(300);
+            await session.client.Page.setWebLifecycleState({ state: 'active' });
+            await b.Evaluate(session, 'window.dispatchEvent(new Event("focus")), true');
+            await WaitFrames(session, 20);
+            Expect(await b.Evaluate(session, 'window.quorb.running()'), 'the game stopped');
+        });
+
+        await Check('Escape opens the pause overlay', async () => {
+            await OpenOverlay(session);
+            return 'its bottom bar equals the desktop frame';
+        });
+
+        await Check('"Save BMP screenshot" offers a 640x480 BMP download', async () => {
+            return SaveScreenshot(session, 'screenshot1.bmp');
+        });
+
+        await Check('the next screenshot takes the next number', async () => {
+            return SaveScreenshot(session, 'screenshot2.bmp');
+        });
+
+        await Check('"Resume game" closes the overlay', async () => {
+            await ClickGamePixel(session, ResumeButton.x, ResumeButton.y);
+            await WaitFrames(session, 90);
+            const diff = await OverlayBarShown(session);
+            Expect(diff.count > diff.total / 2, `the overlay's bar is still there: ${p.DescribeDiff(diff)}`);
+            const a = await Canvas(session);
+            await WaitFrames(session, 30);
+            Expect(p.DiffPixels(a, await Canvas(session), WorldArea).count > 0, 'the game stands still');
+        });
+
+        await Check('"Exit" ends the game and shows the message with Play again', async () => {
+            await OpenOverlay(session);
+            await ClickGamePixel(session, ExitButton.x, ExitButton.y);
+            await b.WaitFor(session, '!window.quorb.running()', 5000, 'the game loop to end');
+            const message = await b.Evaluate(session, `(() => { const m = document.getElementById('message');
+                return m && m.offsetParent !== null ? m.textContent.trim() : ''; })()`);
+            Expect(message, 'no message shown');
+            const frames = await FrameCount(session);
+            await b.Sleep(300);
+            Expect((await FrameCount(session)) === frames, 'frames still run after the exit');
+            return `"${message.replace(/\s+/g, ' ')}"`;
+        });
+
+        await Check('Play again brings the game back', async () => {
+            await ClickElement(session, '#play-again');
+            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
+                            'the game to run again');
+        });
+
+        await Check('screenshot numbers carry on after a reload', async () => {
+            await b.Navigate(session, server.url);
+            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
+                            'the game after the reload');
+            await OpenOverlay(session);
+            return SaveScreenshot(session, 'screenshot3.bmp');
+        });
+
+        await Check('no page errors', async () => {
+            const errors = session.errors.filter(IsPageError);
+            Expect(!errors.length, errors.join('; '));
+        });
+    } finally {
+        await session.close();
+        await server.close();
+    }
+}
+
+// The page at twice the game's size: the pointer maps back to game pixels at that scale too,
+// and a picture of the page is kept for looking at.
+async function LargeWindowScenarios() {
+    const server = await b.ServeFolder(path.resolve(Options.site));
+    const session = await b.LaunchBrowser({ width: 1280, height: 960 });
+    try {
+        await Check('in a 1280x960 window the menu equals the desktop frame', async () => {
+            await b.Navigate(session, server.url);
+            await b.WaitFor(session, 'window.quorb && window.quorb.running()', 20000, 'the game');
+            await MoveToGamePixel(session, 630, 470);
+            await b.WaitFor(session, `window.quorb.frameCount() >= ${MenuFrames}`, 20000, `frame ${MenuFrames}`);
+            await WaitFrames(session, 3);
+            await CompareWithReference(session, 'menu-corner');
+            await b.Screenshot(session, path.join(Work, 'page-menu-1280x960.png'));
+            const size = await b.Evaluate(session, `(() => { const r = document.getElementById('screen')
+                .getBoundingClientRect(); return [Math.round(r.width), Math.round(r.height)]; })()`);
+            return `pointer at (630, 470), canvas shown at ${size[0]}x${size[1]}`;
+        });
+        await Check('the page in a 1280x960 window during a game', async () => {
+            await ClickGamePixel(session, 100, 290);
+            await MoveToGamePixel(session, 470, 200);
+            await WaitFrames(session, 120);
+            await b.Screenshot(session, path.join(Work, 'page-game-1280x960.png'));
+            const errors = session.errors.filter(IsPageError);
+            Expect(!errors.length, errors.join('; '));
+        });
+    } finally {
+        await session.close();
+        await server.close();
+    }
+}
+
+async function AutoplayScenario() {
+    await Check('a seed-1 bot game gives the same summary in both builds', async () => {
+        const result = CompareAutoplay({
+            desktopTool: path.resolve(Options.desktop, 'quorb-autoplay'), nodeTool: path.resolve(Options.nodeAutoplay),
+            root: Root, args: ['--seed', '1', '--frames', '3000'],
+        });
+        Expect(!result.differences.length, result.differences.join('\n      '));
+        const hashes = result.compared.filter((l) => /hash/.test(l)).map((l) => l.replace(/\s+/g, ' ')).join(', ');
+        return `${result.compared.length} lines equal (${hashes}); desktop ${result.desktop.seconds} s, ` +
+            `node ${result.browser.seconds} s`;
+    });
+}
+
+async function Main() {
+    fs.rmSync(Work, { recursive: true, force: true });
+    fs.mkdirSync(Work, { recursive: true });
+    MakeReference('menu', ['--frames', `${MenuFrames}`, '--mouse', `${MenuPointer.x}`, `${MenuPointer.y}`]);
+    MakeReference('menu-corner', ['--frames', `${MenuFrames}`, '--mouse', '630', '470']);
+    MakeReference('overlay', ['--frames', '200', '--escape-at', '100', '--mouse', `${OverlayPointer.x}`,
+                              `${OverlayPointer.y}`]);
+    await BrowserScenarios();
+    await LargeWindowScenarios();
+    await AutoplayScenario();
+    console.log(`${Results.passed} passed, ${Results.failed} failed`);
+    return Results.failed ? 1 : 0;
+}
+
+Main().then((code) => process.exit(code), (error) => {
+    console.log(`FAIL  ${error.stack || error}`);
+    console.log(`${Results.passed} passed, ${Results.failed + 1} failed`);
+    process.exit(1);
+});
