@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build run test test-asan bench fuzz clean
+.PHONY: all deps build run test test-asan bench fuzz clean web play-web
 
 all: build
 
@@ -49,5 +49,24 @@ fuzz: deps
 			-artifact_prefix=$(CURDIR)/build-fuzz/crash-$$t- $(CURDIR)/build-fuzz/corpus/$$t || exit 1; \
 	done
 
+# The browser build: the page in build-web/site/ and build-web/quorb-web.zip, and the autoplay
+# tool for node in build-web/. SDL 1.2 comes from Debian's source package, fetched once.
+WEB_BUILD ?= build-web
+WEB_ENV    = NODE_PATH=/usr/share/nodejs
+
+web:
+	@sh scripts/install-deps web
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target media
+	@sh platform/web/fetch-sdl-source $(WEB_BUILD)/sdl-source
+	@$(WEB_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=Release \
+		-DSDL_SOURCE_DIR=$(CURDIR)/$(WEB_BUILD)/sdl-source/unpacked -DQUORB_MEDIA_DIR=$(CURDIR)/Media \
+		-DQUORB_WEB_OUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
+
+play-web: web
+	@echo "Quorb in the browser: http://127.0.0.1:8000/  (Ctrl+C stops it)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server 8000 --bind 127.0.0.1 >/dev/null
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)

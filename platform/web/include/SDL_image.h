@@ -1,0 +1,18 @@
+/* The part of SDL_image the game uses, for the web build (web_image.c implements it). */
+#ifndef QUORB_WEB_SDL_IMAGE_H
+#define QUORB_WEB_SDL_IMAGE_H
+
+#include "SDL.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Loads a PNG file as a 32-bit RGBA (or 24-bit RGB) surface; null, with SDL's error set, on failure. */
+SDL_Surface *IMG_Load(const char *file);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,402 @@
+// The page around the game: loads it, feeds it the player's keys and pointer, paces its
+// frames, keeps its folder in the browser's storage, plays its music and offers its
+// screenshots as downloads.
+'use strict';
+
+(function () {
+  var GameWidth = 640, GameHeight = 480;
+  // The desktop game's shortest frame; a frame never starts sooner after the one before.
+  var MinFrameMs = 16;
+  // Frames and presents measured for the statistics.
+  var StatsWindow = 600;
+  // The game's working folder, kept in IndexedDB, and where the page's files put its media.
+  var SaveFolder = '/save', MediaFolder = '/game/Media', MediaLink = SaveFolder + '/Media';
+
+  // SDL's event types, as the driver (SDL_webvideo.c) reads them.
+  var KeyDown = 1, KeyUp = 2, Motion = 3, ButtonDown = 4, ButtonUp = 5, Focus = 6;
+  // SDL's application states.
+  var MouseFocus = 1, InputFocus = 2, Active = 4;
+
+  var canvas = document.getElementById('screen');
+  var message = document.getElementById('message');
+  var fullscreenButton = document.getElementById('fullscreen');
+
+  var frameTimes = [], presentTimes = [], framesRun = 0, looping = false, lastFrameStart = null;
+  var heldKeys = {}, heldButtons = {}, pointerInside = false;
+  var image = null, context = null;
+
+  function ShowMessage(text, withPlayAgain) {
+    message.textContent = text;
+    if (withPlayAgain) {
+      var again = document.createElement('button');
+      again.id = 'play-again';
+      again.type = 'button';
+      again.textContent = 'Play again';
+      again.addEventListener('click', function () { location.reload(); });
+      message.appendChild(document.createElement('br'));
+      message.appendChild(again);
+      again.focus();
+    }
+    message.hidden = false;
+  }
+
+  function Record(times, ms) {
+    times.push(ms);
+    if (times.length > StatsWindow) times.shift();
+  }
+
+  function Percentiles(times) {
+    var sorted = times.slice().sort(function (a, b) { return a - b; });
+    if (sorted.length === 0) return { medianMs: 0, p99Ms: 0 };
+    return {
+      medianMs: sorted[Math.floor(sorted.length / 2)],
+      p99Ms: sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * 99 / 100))],
+    };
+  }
+
+  window.quorb = {
+    frameStats: function () {
+      var p = Percentiles(frameTimes);
+      return { frames: frameTimes.length, medianMs: p.medianMs, p99Ms: p.p99Ms };
+    },
+    presentStats: function () { return Percentiles(presentTimes); },
+    frameCount: function () { return framesRun; },
+    running: function () { return looping; },
+    firstFrameMs: null,
+  };
+
+  // ---- Input: the page's events, queued for the driver in game pixels and SDL key symbols.
+
+  function Queue(type, a, b, c) {
+    Module.webEvents.push([type, a || 0, b || 0, c || 0]);
+  }
+
+  // Keys by their place on the keyboard, so w, a, s, d sit where the player expects them
+  // whatever the layout; the function keys stay the browser's.
+  var NamedKeys = {
+    Escape: 27, Enter: 13, NumpadEnter: 271, Space: 32, Tab: 9, Backspace: 8, Delete: 127,
+    ArrowUp: 273, ArrowDown: 274, ArrowRight: 275, ArrowLeft: 276,
+    Insert: 277, Home: 278, End: 279, PageUp: 280, PageDown: 281,
+    ShiftRight: 303, ShiftLeft: 304, ControlRight: 305, ControlLeft: 306, AltRight: 307, AltLeft: 308,
+    Minus: 45, Equal: 61, BracketLeft: 91, BracketRight: 93, Backslash: 92, Semicolon: 59,
+    Quote: 39, Backquote: 96, Comma: 44, Period: 46, Slash: 47,
+  };
+
+  function KeySymbol(code) {
+    if (/^Key[A-Z]$/.test(code)) return code.charCodeAt(3) + 32;
+    if (/^Digit[0-9]$/.test(code)) return code.charCodeAt(5);
+    if (/^Numpad[0-9]$/.test(code)) return 256 + code.charCodeAt(6) - 48;
+    return NamedKeys[code] || 0;
+  }
+
+  function OnKey(event, down) {
+    var sym = KeySymbol(event.code);
+    // Browser shortcuts (reload, tabs, copy) keep working.
+    if (!sym || event.ctrlKey && sym < 300 || event.metaKey) return;
+    event.preventDefault();
+    if (down) StartMusicOnGesture();
+    if (down === !!heldKeys[sym]) return;
+    heldKeys[sym] = down;
+    Queue(down ? KeyDown : KeyUp, sym);
+  }
+
+  function GamePoint(event) {
+    var box = canvas.getBoundingClientRect();
+    var x = Math.floor((event.clientX - box.left) * GameWidth / box.width);
+    var y = Math.floor((event.clientY - box.top) * GameHeight / box.height);
+    return [Math.max(0, Math.min(GameWidth - 1, x)), Math.max(0, Math.min(GameHeight - 1, y))];
+  }
+
+  function OnPointerMove(event) {
+    if (!pointerInside && event.target === canvas) SetPointerInside(true);
+    var p = GamePoint(event);
+    Queue(Motion, p[0], p[1]);
+  }
+
+  function OnPointerButton(event, down) {
+    var button = event.button + 1;  // SDL counts the left button as 1, the right as 3
+    if (button === 2) button = 3; else if (button === 3) button = 2;
+    if (down) {
+      if (event.target !== canvas) return;
+      canvas.focus();
+      canvas.setPointerCapture(event.pointerId);
+      StartMusicOnGesture();
+    } else if (!heldButtons[button]) {
+      return;
+    }
+    event.preventDefault();
+    heldButtons[button] = down;
+    var p = GamePoint(event);
+    Queue(Motion, p[0], p[1]);
+    Queue(down ? ButtonDown : ButtonUp, button, p[0], p[1]);
+  }
+
+  function SetPointerInside(inside) {
+    pointerInside = inside;
+    Queue(Focus, inside ? 1 : 0, MouseFocus);
+  }
+
+  // A button let go outside the page never comes back as an event; let it go here.
+  function ReleaseButtons() {
+    for (var b in heldButtons) {
+      if (heldButtons[b]) Queue(ButtonUp, +b);
+      heldButtons[b] = false;
+    }
+  }
+
+  function OnFocusChange(gained) {
+    if (!gained) {
+      heldKeys = {};  // SDL lets go of every key itself when the focus goes
+      ReleaseButtons();
+    }
+    Queue(Focus, gained ? 1 : 0, InputFocus);
+  }
+
+  function OnVisibilityChange() {
+    var visible = document.visibilityState === 'visible';
+    // A hidden tab gets no frames; the first frame back starts the pacing afresh.
+    if (visible) lastFrameStart = null;
+    Queue(Focus, visible ? 1 : 0, Active);
+  }
+
+  function ListenForInput() {
+    window.addEventListener('keydown', function (e) { OnKey(e, true); });
+    window.addEventListener('keyup', function (e) { OnKey(e, false); });
+    window.addEventListener('pointermove', OnPointerMove);
+    canvas.addEventListener('pointerdown', function (e) { OnPointerButton(e, true); });
+    window.addEventListener('pointerup', function (e) { OnPointerButton(e, false); });
+    canvas.addEventListener('pointerenter', function () { SetPointerInside(true); });
+    canvas.addEventListener('pointerleave', function () { SetPointerInside(false); });
+    canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    window.addEventListener('blur', function () { OnFocusChange(false); });
+    window.addEventListener('focus', function () { OnFocusChange(true); });
+    document.addEventListener('visibilitychange', OnVisibilityChange);
+    // Until the pointer is seen over the game, the game draws no pointer.
+    Queue(Focus, 0, MouseFocus);
+    if (!document.hasFocus()) Queue(Focus, 0, InputFocus);
+  }
+
+  // ---- Screen: the canvas keeps 4:3 at the largest size the window holds.
+
+  function FitCanvas() {
+    var scale = Math.min(window.innerWidth / GameWidth, window.innerHeight / GameHeight);
+    canvas.style.width = Math.floor(GameWidth * scale) + 'px';
+    canvas.style.height = Math.floor(GameHeight * scale) + 'px';
+  }
+
+  function Present(pixels, w, h, startMs) {
+    image.data.set(pixels);
+    context.putImageData(image, 0, 0);
+    var now = performance.now();
+    Record(presentTimes, now - startMs);
+    if (window.quorb.firstFrameMs === null) {
+      window.quorb.firstFrameMs = now;
+      message.hidden = true;
+    }
+  }
+
+  function ToggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().then(function () {
+        // Where the browser allows it, Escape then reaches the game (holding it still leaves).
+        if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock(['Escape']).catch(function () {});
+      }, function () {});
+    }
+    canvas.focus();
+  }
+
+  // ---- Music: an audio element plays the game's track once the player has clicked or pressed a key.
+
+  var music = null, musicWanted = false;
+
+  function StartMusicOnGesture() {
+    if (music && musicWanted && music.paused) music.play().catch(function () {});
+  }
+
+  // ---- The game's folder: IndexedDB keeps it; the media are linked in, never stored.
+
+  function FileSystem() { return Module.FS; }
+
+  function SkipMediaWhenSyncing(idbfs) {
+    var getLocalSet = idbfs.getLocalSet;
+    idbfs.getLocalSet = function (mount, callback) {
+      getLocalSet(mount, function (error, local) {
+        if (!error) {
+          for (var path in local.entries) {
+            if (path === MediaLink || path.indexOf(MediaLink + '/') === 0) delete local.entries[path];
+          }
+        }
+        callback(error, local);
+      });
+    };
+  }
+
+  var syncing = false, syncAgain = false;
+
+  // Without storage (a private window) the folder simply lives in memory for this visit.
+  function SyncFolder() {
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    FileSystem().syncfs(false, function () {
+      syncing = false;
+      if (syncAgain) {
+        syncAgain = false;
+        SyncFolder();
+      }
+    });
+  }
+
+  function MountFolder() {
+    var FS = FileSystem();
+    FS.mkdir(SaveFolder);
+    try {
+      SkipMediaWhenSyncing(FS.filesystems.IDBFS);
+      FS.mount(FS.filesystems.IDBFS, {}, SaveFolder);
+    } catch (e) {
+      return;
+    }
+    Module.addRunDependency('save-folder');
+    FS.syncfs(true, function () { Module.removeRunDependency('save-folder'); });
+  }
+
+  var folderState = '', offered = {};
+
+  // What the folder holds, by name, time and size, so that any write shows as a change.
+  function FolderState() {
+    var FS = FileSystem(), state = [];
+    FS.readdir(SaveFolder).forEach(function (name) {
+      if (name === '.' || name === '..' || name === 'Media') return;
+      try {
+        var stat = FS.stat(SaveFolder + '/' + name);
+        state.push(name + ':' + stat.mtime.getTime() + ':' + stat.size);
+      } catch (e) {}
+    });
+    return state.join('/');
+  }
+
+  function OfferScreenshots() {
+    FileSystem().readdir(SaveFolder).forEach(function (name) {
+      if (!/^screenshot\d+\.bmp$/.test(name) || offered[name]) return;
+      offered[name] = true;
+      try {
+        var bytes = FileSystem().readFile(SaveFolder + '/' + name);
+        var link = document.createElement('a');
+        link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/bmp' }));
+        link.download = name;
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+      } catch (e) {
+        // A blocked download leaves the screenshot in the folder and the game running.
+      }
+    });
+  }
+
+  // Called after every frame: a frame that wrote the best time or a screenshot is synced at once.
+  function CheckFolder() {
+    var state = FolderState();
+    if (state === folderState) return;
+    folderState = state;
+    OfferScreenshots();
+    SyncFolder();
+  }
+
+  // ---- The frame loop: at most one game frame per animation frame, none sooner than 16 ms
+  // after the one before.
+
+  function Tick(now) {
+    if (!looping) return;
+    requestAnimationFrame(Tick);
+    if (lastFrameStart !== null && now - lastFrameStart < MinFrameMs) return;
+    lastFrameStart = now;
+    var start = performance.now();
+    var more = Module._QuorbFrame();
+    Record(frameTimes, performance.now() - start);
+    framesRun++;
+    CheckFolder();
+    if (!more) Stop();
+  }
+
+  function Stop() {
+    looping = false;
+    musicWanted = false;
+    if (music) music.pause();
+    ShowMessage('Thanks for playing Quorb.', true);
+  }
+
+  function Start() {
+    var FS = FileSystem();
+    try {
+      FS.symlink(MediaFolder, MediaLink);
+    } catch (e) {}
+    FS.chdir(SaveFolder);
+    FileSystem().readdir(SaveFolder).forEach(function (name) { offered[name] = true; });
+    folderState = FolderState();
+    if (!Module._QuorbStart()) {
+      ShowMessage('Quorb could not start in this browser.', false);
+      return;
+    }
+    canvas.focus();
+    looping = true;
+    requestAnimationFrame(Tick);
+  }
+
+  // ---- Loading.
+
+  function Load() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+      ShowMessage('Quorb needs WebAssembly, which this browser does not offer or has switched off.', false);
+      return;
+    }
+    context = canvas.getContext && canvas.getContext('2d', { alpha: false });
+    if (!context) {
+      ShowMessage('Quorb needs a canvas to draw on, which this browser does not offer.', false);
+      return;
+    }
+    image = context.createImageData(GameWidth, GameHeight);
+    FitCanvas();
+    window.addEventListener('resize', FitCanvas);
+    fullscreenButton.addEventListener('click', ToggleFullscreen);
+
+    window.Module = {
+      canvas: canvas,
+      webEvents: [],
+      present: Present,
+      musicLoad: function (bytes) {
+        if (typeof Audio === 'undefined') return 0;
+        music = new Audio(URL.createObjectURL(new Blob([bytes], { type: 'audio/ogg' })));
+        return 1;
+      },
+      musicPlay: function (track, loop) {
+        music.loop = loop;
+        musicWanted = true;
+        music.play().catch(function () {});  // before a gesture the browser refuses; it plays at the first
+      },
+      musicVolume: function (volume) {
+        if (music) music.volume = volume;
+      },
+      preRun: [MountFolder],
+      onRuntimeInitialized: Start,
+      setStatus: function (text) {
+        var m = /\((\d+(\.\d+)?)\/(\d+)\)/.exec(text);
+        if (m) ShowMessage('Loading\u2026 ' + Math.floor(100 * m[1] / m[3]) + '%', false);
+      },
+      onAbort: function () { Stop(); ShowMessage('Quorb stopped with an error.', true); },
+      print: function (text) { console.log(text); },
+      printErr: function (text) { console.warn(text); },
+    };
+    ListenForInput();
+    var script = document.createElement('script');
+    script.src = 'quorb.js';
+    script.onerror = function () { ShowMessage('The game\u2019s files could not be loaded.', true); };
+    document.body.appendChild(script);
+  }
+
+  Load();
+})();

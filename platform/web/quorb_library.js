@@ -1,0 +1,39 @@
+// The C side's imports from the page: the SDL driver's canvas and event queue, and the music.
+// The page script (page.js) supplies Module.canvas, Module.webEvents and the Module.present,
+// Module.music* hooks; in node none exist, and every import does nothing.
+mergeInto(LibraryManager.library, {
+  WebCanvasPresent: function () {
+    return typeof document !== 'undefined' && Module['canvas'] ? 1 : 0;
+  },
+
+  // Each queued event is [type, a, b, c], the layout SDL_webvideo.c reads.
+  WebTakeEvent: function (event) {
+    var queue = Module['webEvents'];
+    if (!queue || queue.length === 0) return 0;
+    var e = queue.shift();
+    for (var i = 0; i < 4; i++) HEAP32[(event >> 2) + i] = e[i] | 0;
+    return 1;
+  },
+
+  WebPresent: function (rgba, w, h, startMs) {
+    Module['present'](HEAPU8.subarray(rgba, rgba + w * h * 4), w, h, startMs);
+  },
+
+  WebLoadMusic__deps: ['$FS'],
+  WebLoadMusic: function (path) {
+    if (!Module['musicLoad']) return 0;
+    try {
+      return Module['musicLoad'](FS.readFile(UTF8ToString(path)));
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  WebPlayMusic: function (track, loop) {
+    if (Module['musicPlay']) Module['musicPlay'](track, loop !== 0);
+  },
+
+  WebSetMusicVolume: function (volume) {
+    if (Module['musicVolume']) Module['musicVolume'](volume);
+  },
+});

@@ -1,0 +1,23 @@
+// The game's entry in the page: the page script starts it once its files are in place, then
+// calls one frame whenever a frame is due (a page cannot run its own endless loop).
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "shell/frame_loop.h"
+
+extern "C" {
+
+// Starts SDL, opens the 640x480 screen and loads everything, as the desktop main does.
+EMSCRIPTEN_KEEPALIVE int QuorbStart() {
+    // The game only starts with a display or a named driver; the page's is the canvas.
+    setenv("SDL_VIDEODRIVER", "web", 1);
+    return StartUp(0) ? 1 : 0;
+}
+
+// Runs one whole frame; 0 once the player has quit (the main menu's Quit, the overlay's Exit).
+EMSCRIPTEN_KEEPALIVE int QuorbFrame() {
+    RunFrame();
+    return QuitRequested ? 0 : 1;
+}
+}

@@ -1,0 +1,43 @@
+// The game's music in the browser: the page plays the OGG track itself (an audio element),
+// since the page may not start any sound before the player's first click or key.
+#include "SDL_mixer.h"
+
+// Imported from the page's library (quorb_library.js).
+extern int WebLoadMusic(const char *path);
+extern void WebPlayMusic(int track, int loop);
+extern void WebSetMusicVolume(double volume);
+
+static int MusicVolume = MIX_MAX_VOLUME;
+
+int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize)
+{
+    (void)frequency, (void)format, (void)channels, (void)chunksize;
+    return 0;
+}
+
+// A track is the page's number for its audio element; it stands in for the music record.
+Mix_Music *Mix_LoadMUS(const char *file)
+{
+    int track = WebLoadMusic(file);
+    return track ? (Mix_Music *)(size_t)track : NULL;
+}
+
+int Mix_VolumeMusic(int volume)
+{
+    int previous = MusicVolume;
+    if (volume >= 0) {
+        MusicVolume = volume > MIX_MAX_VOLUME ? MIX_MAX_VOLUME : volume;
+        WebSetMusicVolume((double)MusicVolume / MIX_MAX_VOLUME);
+    }
+    return previous;
+}
+
+int Mix_PlayMusic(Mix_Music *music, int loops)
+{
+    if (!music) {
+        SDL_SetError("No music to play");
+        return -1;
+    }
+    WebPlayMusic((int)(size_t)music, loops < 0);
+    return 0;
+}
