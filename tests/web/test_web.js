@@ -119,7 +119,7 @@ const ResumeButton = { x: 320, y: 115 };
 const ExitButton = { x: 320, y: 165 };
 const SaveButton = { x: 320, y: 215 };
 // The world view, without the run timer's line at the top and the health bar at the bottom.
-const WorldArea = { x: 0, y: 40, w: 640, h: 390 };
+const WorldArea = { x: 0, y: 85, w: 640, h: 345 };
 // The player stands at the middle of the view when the mouse is there too.
 const ScreenMiddle = { x: 320, y: 240 };
 
