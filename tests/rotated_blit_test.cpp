@@ -6,6 +6,7 @@
 #include "shell/frame_loop.h"
 #include "shell/media.h"
 #include "shell/pixels.h"
+#include "shell/trig.h"
 #include "test_support.h"
 #include "world/new_game.h"
 
@@ -14,8 +15,8 @@ namespace {
 // The mapping written out plainly, pixel by pixel, to hold the fast loops to.
 void ReferenceMapping(SDL_Surface* source, SDL_Surface* destination, float angle, float scale, float pivotX,
                       float pivotY, float centreX, float centreY, int top, int width, int height) {
-    float rowX = scale * cosf(angle), rowY = scale * sinf(angle);
-    float downX = -scale * sinf(angle), downY = scale * cosf(angle);
+    float rowX = scale * CosF(angle), rowY = scale * SinF(angle);
+    float downX = -scale * SinF(angle), downY = scale * CosF(angle);
     float w = (float)source->w, h = (float)source->h;
     for (int j = 0; j < height; j++) {
         float sx = pivotX + j * downX - centreX * rowX - centreY * downX;

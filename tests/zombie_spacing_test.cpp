@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/frame_timing.h"
+#include "shell/trig.h"
 #include "sim/collision.h"
 #include "sim/game_update.h"
 #include "sim/zombies.h"
@@ -27,14 +28,14 @@ void PlainZombiePass() {
                 if (std::isnan(a.x)) a.x = 0;
                 if (std::isnan(a.y)) a.y = 0;
                 if (std::isnan(a.angle)) a.angle = 0;
-                a.angle = std::atan2(p.y - a.y, p.x - a.x);
-                a.x += std::cos(a.angle) * 0.4f * s;
-                a.y += std::sin(a.angle) * 0.4f * s;
+                a.angle = Atan2F(p.y - a.y, p.x - a.x);
+                a.x += CosF(a.angle) * 0.4f * s;
+                a.y += SinF(a.angle) * 0.4f * s;
                 float d = std::sqrt((a.x - p.x) * (a.x - p.x) + (a.y - p.y) * (a.y - p.y));
                 if (d < 25) ContactDamage += s * 0.2f;
                 if (d > 800) {
                     float angle = (float)(rand() % 1000) * 0.001f * 6.2831855f;
-                    float x = p.x + 750 * std::cos(angle), y = p.y + 750 * std::sin(angle);
+                    float x = p.x + 750 * CosF(angle), y = p.y + 750 * SinF(angle);
                     if (!IsTerrainBlocked(x, y, 12)) a.x = x, a.y = y;
                 }
                 for (int r = cy - 1; r <= cy + 1; r++) {

@@ -6,6 +6,7 @@
 
 #include "shell/frame_timing.h"
 #include "shell/input.h"
+#include "shell/trig.h"
 #include "sim/collision.h"
 #include "sim/game_update.h"
 #include "sim/player.h"
@@ -81,8 +82,8 @@ TEST_F(ZombiesTest, ZombieBeyondEightHundredPixelsIsMovedToTheRingAroundThePlaye
     srand(11);
     UpdateZombies();
     EXPECT_EQ(atLimit->x, 1700.0f);
-    EXPECT_EQ(beyond->x, player->x + 750.0f * std::cos(a));
-    EXPECT_EQ(beyond->y, player->y + 750.0f * std::sin(a));
+    EXPECT_EQ(beyond->x, player->x + 750.0f * CosF(a));
+    EXPECT_EQ(beyond->y, player->y + 750.0f * SinF(a));
     EXPECT_EQ(rand(), nextDraw);  // one draw, for the one zombie that was far
 }
 
@@ -91,8 +92,8 @@ TEST_F(ZombiesTest, BlockedRespawnPointLeavesTheZombieWhereItWalked) {
     Actor* zombie = PlaceZombie(2500, 1500);
     srand(5);
     float a = (float)(rand() % 1000) * 0.001f * 6.2831855f;
-    float x = player->x + 750.0f * std::cos(a);
-    float y = player->y + 750.0f * std::sin(a);
+    float x = player->x + 750.0f * CosF(a);
+    float y = player->y + 750.0f * SinF(a);
     AddTerrainRect(Water, std::floor(x / 50) * 50, std::floor(y / 50) * 50, 50, 50);
     srand(5);
     UpdateZombies();

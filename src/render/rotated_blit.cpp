@@ -6,6 +6,7 @@
 #include "shell/frame_loop.h"
 #include "shell/media.h"
 #include "shell/pixels.h"
+#include "shell/trig.h"
 #include "world/new_game.h"
 
 // The backwards mapping from a destination pixel to the source point shown there.
@@ -17,7 +18,7 @@ struct SourceMapping {
 };
 
 static SourceMapping MakeMapping(float angle, float scale, float pivotX, float pivotY, float centreX, float centreY) {
-    float c = cosf(angle), s = sinf(angle);
+    float c = CosF(angle), s = SinF(angle);
     return {pivotX, pivotY, centreX, centreY, scale * c, scale * s, -scale * s, scale * c};
 }
 

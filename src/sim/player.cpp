@@ -6,6 +6,7 @@
 #include "render/rotation_sheets.h"
 #include "shell/frame_timing.h"
 #include "shell/input.h"
+#include "shell/trig.h"
 #include "sim/collision.h"
 #include "sim/game_update.h"
 #include "world/actors.h"
@@ -43,13 +44,13 @@ static void ApplyContactDamage(Actor& player, float s) {
 static void Move(Actor& player, float s) {
     float mx = (float)((int)IsDown(SDLK_RIGHT, SDLK_d) - (int)IsDown(SDLK_LEFT, SDLK_a));
     float my = (float)((int)IsDown(SDLK_UP, SDLK_w) - (int)IsDown(SDLK_DOWN, SDLK_s));
-    float heading = std::atan2(mx, my) - HalfPi;
+    float heading = Atan2F(mx, my) - HalfPi;
     float strength = std::sqrt(mx * mx + my * my);
     if (strength > 1) strength = 1;
     float x0 = player.x;
     float y0 = player.y;
-    player.vx = (player.vx - Drag * player.vx * s) + std::cos(heading) * strength * Thrust * s;
-    player.vy = (player.vy - Drag * player.vy * s) + std::sin(heading) * strength * Thrust * s;
+    player.vx = (player.vx - Drag * player.vx * s) + CosF(heading) * strength * Thrust * s;
+    player.vy = (player.vy - Drag * player.vy * s) + SinF(heading) * strength * Thrust * s;
     player.x += player.vx * s;
     player.y += player.vy * s;
     PushOutOfTerrain(player.x, player.y, BodyRadius);
@@ -72,7 +73,7 @@ bool UpdatePlayer() {
     float s = FrameTimeScale;
     ApplyContactDamage(player, s);
     Move(player, s);
-    player.angle = std::atan2(AimY - player.y, AimX - player.x);
+    player.angle = Atan2F(AimY - player.y, AimX - player.x);
     FollowWithCamera(player, s);
     AimX = CameraX + CameraZoom * (float)(MouseX - 320);
     AimY = CameraY + CameraZoom * (float)(MouseY - 240);

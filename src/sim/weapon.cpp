@@ -6,6 +6,7 @@
 
 #include "render/rotation_sheets.h"
 #include "shell/frame_timing.h"
+#include "shell/trig.h"
 #include "sim/carving.h"
 #include "sim/collision.h"
 #include "sim/game_update.h"
@@ -68,10 +69,10 @@ static Actor* FindTarget(int qx, int qy) {
 
 // Fires one shot from the player along angle a; the muzzle point itself is never tested.
 static void Shoot(const Actor& player, float a) {
-    int sx = (int)(player.x + MuzzleOffset * std::cos(player.angle));
-    int sy = (int)(player.y + MuzzleOffset * std::sin(player.angle));
-    int ex = (int)(player.x + Range * std::cos(a));
-    int ey = (int)(player.y + Range * std::sin(a));
+    int sx = (int)(player.x + MuzzleOffset * CosF(player.angle));
+    int sy = (int)(player.y + MuzzleOffset * SinF(player.angle));
+    int ex = (int)(player.x + Range * CosF(a));
+    int ey = (int)(player.y + Range * SinF(a));
     StartLine(sx, sy, ex, ey);
     int qx = sx;
     int qy = sy;
@@ -90,8 +91,8 @@ static void Shoot(const Actor& player, float a) {
     }
     AddShotTrace(sx, sy, qx, qy);
     if (target) {
-        target->x += KnockBack * std::cos(a);
-        target->y += KnockBack * std::sin(a);
+        target->x += KnockBack * CosF(a);
+        target->y += KnockBack * SinF(a);
         target->health -= Damage;
         StampMark(PersonSheets[3], target->angle, target->x, target->y);
     } else {

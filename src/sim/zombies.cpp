@@ -6,6 +6,7 @@
 
 #include "render/rotation_sheets.h"
 #include "shell/frame_timing.h"
+#include "shell/trig.h"
 #include "sim/collision.h"
 #include "sim/game_update.h"
 #include "world/actors.h"
@@ -32,8 +33,8 @@ static float Distance(float ax, float ay, float bx, float by) {
 // A zombie left behind is moved to a random point of the ring around the player, if it is free.
 static void Respawn(Actor& zombie, const Actor& player) {
     float a = (float)(rand() % 1000) * 0.001f * TwoPi;
-    float x = player.x + RespawnRing * std::cos(a);
-    float y = player.y + RespawnRing * std::sin(a);
+    float x = player.x + RespawnRing * CosF(a);
+    float y = player.y + RespawnRing * SinF(a);
     if (IsTerrainBlocked(x, y, BodyRadius)) return;
     zombie.x = x;
     zombie.y = y;
@@ -122,9 +123,9 @@ static bool UpdateZombie(Actor& zombie, int cx, int cy, int j) {
     if (std::isnan(zombie.x)) zombie.x = 0;
     if (std::isnan(zombie.y)) zombie.y = 0;
     if (std::isnan(zombie.angle)) zombie.angle = 0;
-    zombie.angle = std::atan2(player.y - zombie.y, player.x - zombie.x);
-    zombie.x += std::cos(zombie.angle) * WalkSpeed * s;
-    zombie.y += std::sin(zombie.angle) * WalkSpeed * s;
+    zombie.angle = Atan2F(player.y - zombie.y, player.x - zombie.x);
+    zombie.x += CosF(zombie.angle) * WalkSpeed * s;
+    zombie.y += SinF(zombie.angle) * WalkSpeed * s;
     float d = Distance(zombie.x, zombie.y, player.x, player.y);
     if (d < ContactDistance) ContactDamage += s * ContactRate;
     if (d > FarDistance) Respawn(zombie, player);

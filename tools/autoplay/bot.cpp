@@ -5,6 +5,7 @@
 #include "bot_map.h"
 #include "shell/frame_timing.h"
 #include "shell/input.h"
+#include "shell/trig.h"
 #include "sim/collision.h"
 #include "sim/player.h"
 #include "world/actors.h"
@@ -96,7 +97,7 @@ static void SteerKeys(float vx, float vy, float wantX, float wantY, float s, int
     ky = 0;
     if (Length(needX, needY) < 0.05f) return;
     static const int Keys[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-    int octant = ((int)std::lround(std::atan2(needY, needX) / 0.7853982f) + 8) % 8;
+    int octant = ((int)std::lround(Atan2F(needY, needX) / 0.7853982f) + 8) % 8;
     kx = Keys[octant][0];
     ky = Keys[octant][1];
 }
@@ -115,7 +116,7 @@ static void Steer(const Actor& player, float wantX, float wantY) {
 // The zombies a run along the heading would meet within LaneLength: those in a lane that
 // widens ahead, since they walk towards the player while it comes; nearer ones count more.
 static float LaneCrowd(const Actor& player, float heading) {
-    float hx = std::cos(heading), hy = std::sin(heading);
+    float hx = CosF(heading), hy = SinF(heading);
     float crowd = 0;
     for (int i = 0; i < SeenCount; i++) {
         float rx = SeenZombies[i].x - player.x, ry = SeenZombies[i].y - player.y;
@@ -129,7 +130,7 @@ static float LaneCrowd(const Actor& player, float heading) {
 
 // What stops a run along the heading: terrain ahead, the map's edge, narrow ground.
 static float RunBlockCost(const Actor& player, float heading) {
-    float hx = std::cos(heading), hy = std::sin(heading);
+    float hx = CosF(heading), hy = SinF(heading);
     float cost = 0;
     for (float t = 25; t <= LaneLength; t += 25) {
         if (IsTerrainBlocked(player.x + hx * t, player.y + hy * t, 20)) {
@@ -151,7 +152,7 @@ static float RunBlockCost(const Actor& player, float heading) {
 // Turning back runs into the trail of zombies that follow, and dithering lets them close in.
 static float CourseScore(const Actor& player, float heading) {
     float turn = 0;
-    if (Length(player.vx, player.vy) > 1) turn = 1 - std::cos(AngleBetween(heading, std::atan2(player.vy, player.vx)));
+    if (Length(player.vx, player.vy) > 1) turn = 1 - CosF(AngleBetween(heading, Atan2F(player.vy, player.vx)));
     return LaneCrowd(player, heading) + RunBlockCost(player, heading) + 10.0f * turn;
 }
 
@@ -175,7 +176,7 @@ static void ChooseCourse(const Actor& player) {
 // heading, moved as the player step moves it; a position the terrain blocks ends the roll.
 static void RollPlayer(const Actor& player, float heading, Path& path) {
     float s = StepScale();
-    float wantX = std::cos(heading) * TopSpeed, wantY = std::sin(heading) * TopSpeed;
+    float wantX = CosF(heading) * TopSpeed, wantY = SinF(heading) * TopSpeed;
     float x = player.x, y = player.y, vx = player.vx, vy = player.vy;
     path.points = 0;
     for (int frame = 1; frame <= RollFrames; frame++) {
@@ -225,8 +226,8 @@ static float PathCost(const Actor& player, float heading, Path& path) {
         ClosestApproach(z, path, nearest, when);
         if (nearest < SafeDistance) cost += (SafeDistance - nearest) / SafeDistance * 10.0f / (1.0f + when * 0.1f);
     }
-    cost += 6.0f * (1 - std::cos(AngleBetween(heading, Course)));
-    cost += 0.5f * (1 - std::cos(AngleBetween(heading, LastHeading)));
+    cost += 6.0f * (1 - CosF(AngleBetween(heading, Course)));
+    cost += 0.5f * (1 - CosF(AngleBetween(heading, LastHeading)));
     return cost;
 }
 
@@ -245,7 +246,7 @@ static void RunOn(const Actor& player, Path& chosen) {
         }
     }
     LastHeading = bestHeading;
-    Steer(player, std::cos(bestHeading) * TopSpeed, std::sin(bestHeading) * TopSpeed);
+    Steer(player, CosF(bestHeading) * TopSpeed, SinF(bestHeading) * TopSpeed);
 }
 
 // ---- Going to the shelter and holding it ----
@@ -311,7 +312,7 @@ static void GoToShelter(const Actor& player) {
     }
     WalkToShelter(player);
     float tx, ty;
-    if (RouteTarget(player.x, player.y, 30, tx, ty)) Course = std::atan2(ty - player.y, tx - player.x);
+    if (RouteTarget(player.x, player.y, 30, tx, ty)) Course = Atan2F(ty - player.y, tx - player.x);
     if (Length(shelter.x - player.x, shelter.y - player.y) < 15) {
         BotMode = Holding;
         MarkCrowd(nullptr, 0);
@@ -337,7 +338,7 @@ static bool InLineOfFire(const Actor& player, float x, float y) {
 static const Seen* ChooseTarget(const Actor& player, const Path* path, bool lane) {
     const Seen* best = nullptr;
     float bestScore = 1e9f;
-    float hx = std::cos(Course), hy = std::sin(Course);
+    float hx = CosF(Course), hy = SinF(Course);
     for (int i = 0; i < SeenCount; i++) {
         const Seen& z = SeenZombies[i];
         float rx = z.x - player.x, ry = z.y - player.y;

@@ -176,3 +176,8 @@ VideoBootStrap WEB_bootstrap = {
 	WEBVID_DRIVER_NAME, "SDL browser canvas driver",
 	WEB_Available, WEB_CreateDevice
 };
+
+/* SDL_WM_SetCaption passes the caption on to the audio driver; this build has none. */
+void SDL_Audio_SetCaption(const char *caption)
+{
+}
