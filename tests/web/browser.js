@@ -72,7 +72,7 @@ async function WaitForDevToolsPort(profile, child) {
     throw new Error('chromium did not open its DevTools port');
 }
 
-// Starts headless chromium with a fresh profile and a window of the given size, and attaches to
+// Starts headless chromium with a fresh profile and a viewport of the given size, and attaches to
 // its page. Resolves to a session: {client, port, errors, downloads, close}. Page exceptions,
 // console errors and failed loads are collected in session.errors.
 async function LaunchBrowser({ width = 800, height = 600, downloadDir = null } = {}) {
@@ -108,6 +108,9 @@ async function LaunchBrowser({ width = 800, height = 600, downloadDir = null } =
         if (!canceled) session.errors.push(`load failed: ${errorText}`);
     });
     await Promise.all([Page.enable(), Runtime.enable(), Log.enable(), Network.enable()]);
+    // The page's viewport is exactly the asked size, and the page has the focus a player's window has.
+    await client.Emulation.setDeviceMetricsOverride({ width, height, deviceScaleFactor: 1, mobile: false });
+    await client.Emulation.setFocusEmulationEnabled({ enabled: true });
     if (downloadDir) {
         fs.mkdirSync(downloadDir, { recursive: true });
         // Downloads are a browser-wide setting: ask the browser target, not the page.
@@ -125,13 +128,23 @@ async function LaunchBrowser({ width = 800, height = 600, downloadDir = null } =
         session.browserClient = browser;
     }
     session.close = async () => {
-        try { await client.close(); } catch (e) { /* already gone */ }
-        if (session.browserClient) {
-            try { await session.browserClient.close(); } catch (e) { /* already gone */ }
+        // Closing through the protocol lets chromium end its helper processes before it exits.
+        try { await (session.browserClient || client).Browser.close(); } catch (e) { /* already gone */ }
+        for (const c of [client, session.browserClient]) {
+            try { if (c) await c.close(); } catch (e) { /* already gone */ }
         }
-        child.kill('SIGTERM');
-        await new Promise((done) => (child.exitCode !== null ? done() : child.once('exit', done)));
-        fs.rmSync(profile, { recursive: true, force: true });
+        const exited = new Promise((done) => (child.exitCode !== null ? done() : child.once('exit', done)));
+        const timer = setTimeout(() => child.kill('SIGKILL'), 5000);
+        await exited;
+        clearTimeout(timer);
+        for (let attempt = 0; attempt < 20; attempt++) {
+            try {
+                fs.rmSync(profile, { recursive: true, force: true });
+                break;
+            } catch (e) {
+                await Sleep(100);  // a helper process still writing into the profile
+            }
+        }
     };
     return session;
 }

@@ -47,29 +47,26 @@ function CountWhite(picture, rect) {
     return count;
 }
 
-// How far the content of `after` lies shifted from `before` along one axis ('x' or 'y'), in game
-// pixels: the offset up to `limit` whose overlap differs least, sampled on every 4th line.
-function FindShift(before, after, axis, limit, rect) {
-    let best = { shift: 0, mismatch: Infinity };
-    for (let shift = -limit; shift <= limit; shift++) {
-        let differing = 0;
-        let compared = 0;
-        for (let y = rect.y; y < rect.y + rect.h; y += 4) {
-            for (let x = rect.x; x < rect.x + rect.w; x += 2) {
-                const sx = axis === 'x' ? x - shift : x;
-                const sy = axis === 'y' ? y - shift : y;
-                if (sx < rect.x || sx >= rect.x + rect.w || sy < rect.y || sy >= rect.y + rect.h) continue;
-                const i = (y * Width + x) * 4;
-                const j = (sy * Width + sx) * 4;
-                compared++;
-                differing += after.rgba[i] !== before.rgba[j] || after.rgba[i + 1] !== before.rgba[j + 1] ||
-                    after.rgba[i + 2] !== before.rgba[j + 2];
+// Where the player stands in a picture of the game: the middle of the pixels of its blue jacket,
+// a colour that neither the ground, the water nor the zombies have, inside a rectangle.
+function FindPlayer(picture, rect) {
+    let sumX = 0;
+    let sumY = 0;
+    let count = 0;
+    for (let y = rect.y; y < rect.y + rect.h; y++) {
+        for (let x = rect.x; x < rect.x + rect.w; x++) {
+            const i = (y * Width + x) * 4;
+            const r = picture.rgba[i];
+            const g = picture.rgba[i + 1];
+            const b = picture.rgba[i + 2];
+            if (b >= 110 && b - r >= 60 && b - g >= 25) {
+                sumX += x;
+                sumY += y;
+                count++;
             }
         }
-        const mismatch = differing / compared;
-        if (mismatch < best.mismatch) best = { shift, mismatch };
     }
-    return best;
+    return count ? { x: sumX / count, y: sumY / count, count } : { x: NaN, y: NaN, count };
 }
 
-module.exports = { Width, Height, ReadRawPicture, DiffPixels, DescribeDiff, CountWhite, FindShift };
+module.exports = { Width, Height, ReadRawPicture, DiffPixels, DescribeDiff, CountWhite, FindPlayer };

@@ -30,6 +30,8 @@ const Options = ParseArguments(process.argv.slice(2));
 const Root = process.cwd();
 const Work = path.resolve(Options.work);
 const Results = { passed: 0, failed: 0 };
+// The browser session of the scenarios running now, whose canvas a failure keeps.
+const Current = { session: null };
 
 // The browser asks every site for an icon of its own; a site without one is no page error.
 function IsPageError(text) {
@@ -45,7 +47,13 @@ async function Check(name, body) {
         console.log(`ok    ${name}${note ? ` (${note})` : ''} [${((Date.now() - started) / 1000).toFixed(1)} s]`);
     } catch (error) {
         Results.failed++;
-        console.log(`FAIL  ${name}: ${error.message}`);
+        let saved = '';
+        if (Current.session) {
+            try {
+                saved = `; the canvas then: ${await SaveCanvas(Current.session, `failed-${Results.failed}`)}`;
+            } catch (e) { /* the page is gone */ }
+        }
+        console.log(`FAIL  ${name}: ${error.message}${saved}`);
     }
 }
 
@@ -120,6 +128,10 @@ const ExitButton = { x: 320, y: 165 };
 const SaveButton = { x: 320, y: 215 };
 // The world view, without the run timer's line at the top and the health bar at the bottom.
 const WorldArea = { x: 0, y: 85, w: 640, h: 345 };
+// The options screen's camera zoom switch.
+const ZoomSwitch = { x: 270, y: 120, w: 101, h: 31 };
+// Where the player can be on the screen: round the middle, as far as the camera lags behind.
+const PlayerArea = { x: 120, y: 90, w: 400, h: 300 };
 // The player stands at the middle of the view when the mouse is there too.
 const ScreenMiddle = { x: 320, y: 240 };
 
@@ -187,20 +199,71 @@ async function OpenOverlay(session) {
     }
 }
 
-// Holds a key long enough to move the player and lets the camera come to rest behind it.
-async function HoldKeyAndMeasureShift(session, key, axis) {
-    const before = await Canvas(session);
+// The main menu's title once it has slid in. (Its buttons slide out while hovered and may rest
+// a pixel from where they rested before, so they do not tell the menu reliably.)
+const MenuTitle = { x: 20, y: 100, w: 280, h: 90 };
+
+async function MenuShown(session) {
+    return p.DiffPixels(await Canvas(session), References.menu.picture, MenuTitle).count === 0;
+}
+
+// The player starts among zombies and can die within seconds: from the menu, a new game.
+async function EnsureGame(session) {
+    if (!(await MenuShown(session))) return;
+    await ClickGamePixel(session, 100, 290);
+    await WaitFrames(session, 10);
+    Expect(!(await MenuShown(session)), 'New Game did not leave the menu');
+}
+
+// Measures something in a game until it shows what is expected, three times at most: the player
+// starts among zombies, which can hide the player and the shots, and can end the game. A key or
+// button that does nothing fails every time.
+async function MeasureInGame(session, measure, shows) {
+    let result;
+    for (let attempt = 1; attempt <= 3; attempt++) {
+        await EnsureGame(session);
+        result = await measure();
+        result.attempts = attempt;
+        if (shows(result) && !(await MenuShown(session))) break;
+    }
+    return result;
+}
+
+// Where the player stands on the screen before a key is pressed and while it is held. The
+// camera follows the player with a lag, so a moving player stands off the middle the way it goes.
+async function HoldKeyAndMeasureMove(session, key) {
+    // With the pointer in the middle the camera leads nowhere: it rests right over the player.
+    await MoveToGamePixel(session, ScreenMiddle.x, ScreenMiddle.y);
+    await WaitFrames(session, 40);
+    const before = p.FindPlayer(await Canvas(session), PlayerArea);
     await b.KeyDown(session, key);
-    await b.Sleep(400);
+    await b.Sleep(450);
+    const held = await Canvas(session);
     await b.KeyUp(session, key);
-    await WaitFrames(session, 60);
-    const after = await Canvas(session);
-    return p.FindShift(before, after, axis, 200, WorldArea);
+    const during = p.FindPlayer(held, PlayerArea);
+    await WaitFrames(session, 30);  // the camera comes to rest over the player again
+    return { before, during, dx: during.x - before.x, dy: during.y - before.y };
+}
+
+// The most white pixels (the shot traces' colour) in the world view over a few pictures, with the
+// button up, then held down.
+async function HoldFireAndCountTraces(session) {
+    const aim = await MoveToGamePixel(session, 520, 240);
+    await WaitFrames(session, 10);
+    let idle = 0;
+    for (let i = 0; i < 5; i++) idle = Math.max(idle, p.CountWhite(await Canvas(session), WorldArea));
+    await b.MouseDown(session, aim.x, aim.y);
+    let firing = 0;
+    const until = Date.now() + 800;
+    while (Date.now() < until) firing = Math.max(firing, p.CountWhite(await Canvas(session), WorldArea));
+    await b.MouseUp(session, aim.x, aim.y);
+    return { idle, firing };
 }
 
 async function BrowserScenarios() {
     const server = await b.ServeFolder(path.resolve(Options.site));
     const session = await b.LaunchBrowser({ width: 800, height: 600, downloadDir: path.join(Work, 'downloads') });
+    Current.session = session;
     try {
         await Check('the page loads and runs the game', async () => {
             const started = Date.now();
@@ -225,10 +288,32 @@ async function BrowserScenarios() {
             return `pointer at (${MenuPointer.x}, ${MenuPointer.y}), the canvas scaled to the 800x600 window`;
         });
 
-        await Check('keys do not scroll the page', async () => {
-            for (const key of ['ArrowDown', 'ArrowRight', 's']) await b.PressKey(session, key, 60);
+        await Check('game keys never reach the browser (no scrolling)', async () => {
+            await b.Evaluate(session, `window.keysSeen = [];
+                window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.defaultPrevented])); true`);
+            const keys = ['ArrowDown', 'ArrowRight', 'ArrowUp', 'ArrowLeft', 'w', 'a', 's', 'd', 'Escape'];
+            for (const key of keys) await b.PressKey(session, key, 60);
+            await b.PressKey(session, 'Escape', 60);  // the overlay opened by the first Escape closes again
+            await WaitFrames(session, 90);
+            const seen = await b.Evaluate(session, 'window.keysSeen');
+            const passed = seen.filter(([, prevented]) => !prevented).map(([key]) => key);
+            Expect(seen.length === keys.length + 1, `the page saw ${seen.length} of ${keys.length + 1} keys`);
+            Expect(!passed.length, `the browser's default action ran for ${passed.join(', ')}`);
             const scroll = await b.Evaluate(session, '[window.scrollX, window.scrollY]');
             Expect(scroll[0] === 0 && scroll[1] === 0, `the page scrolled to ${scroll}`);
+        });
+
+        await Check('the options screen switches the camera zoom off', async () => {
+            await ClickGamePixel(session, 100, 330);
+            await WaitFrames(session, 20);
+            const before = await Canvas(session);
+            await ClickGamePixel(session, ZoomSwitch.x + 50, ZoomSwitch.y + 15);
+            await WaitFrames(session, 5);
+            const diff = p.DiffPixels(before, await Canvas(session), ZoomSwitch);
+            Expect(diff.count > 0, 'the switch did not change');
+            await ClickGamePixel(session, 600, 450);
+            await WaitFrames(session, 20);
+            Expect(await MenuShown(session), 'Back did not lead to the main menu');
         });
 
         await Check('a held click on New Game starts a game', async () => {
@@ -242,49 +327,49 @@ async function BrowserScenarios() {
             Expect(changed > 0, 'the picture stands still: the game does not run');
         });
 
-        // The view follows the player with the camera, so the ground shifts against the key's way.
+        // Early in a game, before the zombies crowd the player and cover its short shots.
+        await Check('the held button fires', async () => {
+            const { idle, firing, attempts } = await MeasureInGame(session, () => HoldFireAndCountTraces(session),
+                                                                   (r) => r.firing >= r.idle + 50);
+            Expect(firing >= idle + 50, `no shot trace seen: ${firing} white pixels while firing, ${idle} before`);
+            return `${firing} white pixels of shot traces while firing, ${idle} before` +
+                `${attempts > 1 ? `, attempt ${attempts}` : ''}`;
+        });
+
         const moves = [
-            { key: 'd', axis: 'x', sign: -1 }, { key: 'a', axis: 'x', sign: 1 },
-            { key: 's', axis: 'y', sign: -1 }, { key: 'w', axis: 'y', sign: 1 },
-            { key: 'ArrowRight', axis: 'x', sign: -1 }, { key: 'ArrowLeft', axis: 'x', sign: 1 },
-            { key: 'ArrowDown', axis: 'y', sign: -1 }, { key: 'ArrowUp', axis: 'y', sign: 1 },
+            { key: 'd', axis: 'dx', sign: 1 }, { key: 'a', axis: 'dx', sign: -1 },
+            { key: 's', axis: 'dy', sign: 1 }, { key: 'w', axis: 'dy', sign: -1 },
+            { key: 'ArrowRight', axis: 'dx', sign: 1 }, { key: 'ArrowLeft', axis: 'dx', sign: -1 },
+            { key: 'ArrowDown', axis: 'dy', sign: 1 }, { key: 'ArrowUp', axis: 'dy', sign: -1 },
         ];
         for (const move of moves) {
             await Check(`holding ${move.key} moves the player`, async () => {
-                await MoveToGamePixel(session, ScreenMiddle.x, ScreenMiddle.y);
-                const found = await HoldKeyAndMeasureShift(session, move.key, move.axis);
-                Expect(found.shift * move.sign >= 10 && found.mismatch < 0.5,
-                       `the view shifted ${found.shift} pixels along ${move.axis} (${(found.mismatch * 100).toFixed(0)}% mismatch)`);
-                return `view shifted ${found.shift} pixels along ${move.axis}`;
+                const seen = (r) => r.before.count >= 50 && r.during.count >= 50;
+                const found = await MeasureInGame(session, () => HoldKeyAndMeasureMove(session, move.key),
+                                                  (r) => seen(r) && r[move.axis] * move.sign >= 8);
+                const describe = `the player moved (${found.dx.toFixed(1)}, ${found.dy.toFixed(1)}) on the screen` +
+                    `${found.attempts > 1 ? `, attempt ${found.attempts}` : ''}`;
+                Expect(seen(found), `the player is not to be seen (${found.before.count} and ${found.during.count} jacket pixels)`);
+                Expect(found[move.axis] * move.sign >= 8, describe);
+                return describe;
             });
         }
 
-        await Check('the held button fires', async () => {
-            await MoveToGamePixel(session, 520, 240);
-            await WaitFrames(session, 10);
-            let idle = 0;
-            for (let i = 0; i < 5; i++) idle = Math.max(idle, p.CountWhite(await Canvas(session), WorldArea));
-            const at = await b.GamePixelToClient(session, '#screen', 520, 240);
-            await b.MouseDown(session, at.x, at.y);
-            let firing = 0;
-            const until = Date.now() + 800;
-            while (Date.now() < until) firing = Math.max(firing, p.CountWhite(await Canvas(session), WorldArea));
-            await b.MouseUp(session, at.x, at.y);
-            Expect(firing >= idle + 50, `no shot trace seen: ${firing} white pixels while firing, ${idle} before`);
-            return `${firing} white pixels of shot traces while firing, ${idle} before`;
-        });
-
         await Check('losing focus and hiding the tab leave the game running', async () => {
-            await b.Evaluate(session, 'window.dispatchEvent(new Event("blur")), true');
-            await session.client.Page.setWebLifecycleState({ state: 'frozen' });
-            await b.Sleep(300);
-            await session.client.Page.setWebLifecycleState({ state: 'active' });
-            await b.Evaluate(session, 'window.dispatchEvent(new Event("focus")), true');
+            // Without the emulated focus, a frozen page is a hidden, unfocused tab; back again after.
+            const { Emulation, Page } = session.client;
+            await Emulation.setFocusEmulationEnabled({ enabled: false });
+            await Page.setWebLifecycleState({ state: 'frozen' });
+            await b.Sleep(500);
+            await Page.setWebLifecycleState({ state: 'active' });
+            await Emulation.setFocusEmulationEnabled({ enabled: true });
             await WaitFrames(session, 20);
-            Expect(await b.Evaluate(session, 'window.quorb.running()'), 'the game stopped');
+            Expect(await b.Evaluate(session, 'window.quorb.running() && document.visibilityState === "visible"'),
+                   'the game stopped');
         });
 
-        await Check('Escape opens the pause overlay', async () => {
+        await Check('Escape opens the pause overlay over a game', async () => {
+            await EnsureGame(session);
             await OpenOverlay(session);
             return 'its bottom bar equals the desktop frame';
         });
@@ -302,9 +387,11 @@ async function BrowserScenarios() {
             await WaitFrames(session, 90);
             const diff = await OverlayBarShown(session);
             Expect(diff.count > diff.total / 2, `the overlay's bar is still there: ${p.DescribeDiff(diff)}`);
+            // The game runs on: its picture changes, or it has ended and the menu is back.
             const a = await Canvas(session);
             await WaitFrames(session, 30);
-            Expect(p.DiffPixels(a, await Canvas(session), WorldArea).count > 0, 'the game stands still');
+            const changed = p.DiffPixels(a, await Canvas(session), WorldArea).count > 0;
+            Expect(changed || (await MenuShown(session)), 'the game stands still');
         });
 
         await Check('"Exit" ends the game and shows the message with Play again', async () => {
@@ -339,6 +426,7 @@ async function BrowserScenarios() {
             Expect(!errors.length, errors.join('; '));
         });
     } finally {
+        Current.session = null;
         await session.close();
         await server.close();
     }
@@ -349,6 +437,7 @@ async function BrowserScenarios() {
 async function LargeWindowScenarios() {
     const server = await b.ServeFolder(path.resolve(Options.site));
     const session = await b.LaunchBrowser({ width: 1280, height: 960 });
+    Current.session = session;
     try {
         await Check('in a 1280x960 window the menu equals the desktop frame', async () => {
             await b.Navigate(session, server.url);
@@ -371,6 +460,7 @@ async function LargeWindowScenarios() {
             Expect(!errors.length, errors.join('; '));
         });
     } finally {
+        Current.session = null;
         await session.close();
         await server.close();
     }
