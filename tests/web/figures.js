@@ -86,14 +86,12 @@ function SiteSize() {
 // Fresh loads of the page (the server forbids caching): the page's own first-frame time and the
 // time from navigation to the first frame as the test sees it.
 async function FirstFrame(session, url) {
-    const started = Date.now();
     await b.Navigate(session, 'about:blank');
     const navigated = Date.now();
     await b.Navigate(session, url);
     await b.WaitFor(session, 'window.quorb && window.quorb.frameCount() > 0', 20000, 'the first frame');
     const seen = Date.now() - navigated;
     const own = await b.Evaluate(session, 'window.quorb.firstFrameMs');
-    void started;
     return { own, seen };
 }
 
@@ -134,7 +132,7 @@ async function Main() {
             browser.push(await BrowserWorstFrame(session, `${bench.url}worst_frame_timer.html`));
             firstFrames.push(await FirstFrame(session, site.url));
             console.log(`round ${round + 1}: worst frame desktop ${desktop[round]} ms, browser ${browser[round]} ms; ` +
-                        `first frame ${firstFrames[round].own} ms (page), ${firstFrames[round].seen} ms (seen)`);
+                        `first frame ${Math.round(firstFrames[round].own)} ms (page), ${firstFrames[round].seen} ms (seen)`);
         }
         frameBench = DesktopFrameBench();
         game = await GameFrameStats(session, site.url);
