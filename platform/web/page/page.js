@@ -25,13 +25,20 @@
   var heldKeys = {}, heldButtons = {}, pointerInside = false;
   var image = null, context = null;
 
-  function ShowMessage(text, withPlayAgain) {
+  // Where the game cannot run at all, the page shows why and nothing else.
+  function ShowFailure(text) {
+    fullscreenButton.hidden = true;
+    ShowMessage(text, null);
+  }
+
+  // The button, when there is one, starts the page afresh: "Play again", "Try again".
+  function ShowMessage(text, buttonLabel) {
     message.textContent = text;
-    if (withPlayAgain) {
+    if (buttonLabel) {
       var again = document.createElement('button');
       again.id = 'play-again';
       again.type = 'button';
-      again.textContent = 'Play again';
+      again.textContent = buttonLabel;
       again.addEventListener('click', function () { location.reload(); });
       message.appendChild(document.createElement('br'));
       message.appendChild(again);
@@ -90,6 +97,8 @@
   }
 
   function OnKey(event, down) {
+    // Once the game has ended the page's own buttons take the keys.
+    if (!looping) return;
     var sym = KeySymbol(event.code);
     // Browser shortcuts (reload, tabs, copy) keep working.
     if (!sym || event.ctrlKey && sym < 300 || event.metaKey) return;
@@ -107,8 +116,11 @@
     return [Math.max(0, Math.min(GameWidth - 1, x)), Math.max(0, Math.min(GameHeight - 1, y))];
   }
 
+  // As in a desktop window, the game follows the pointer only over its picture (or while a
+  // button is held, when the canvas captures the pointer).
   function OnPointerMove(event) {
-    if (!pointerInside && event.target === canvas) SetPointerInside(true);
+    if (event.target !== canvas) return;
+    if (!pointerInside) SetPointerInside(true);
     var p = GamePoint(event);
     Queue(Motion, p[0], p[1]);
   }
@@ -184,8 +196,12 @@
     canvas.style.height = Math.floor(GameHeight * scale) + 'px';
   }
 
+  // The picture goes from the game's memory to the canvas without a copy; the view is made
+  // again only when the game's memory has grown (which moves it).
   function Present(pixels, w, h, startMs) {
-    image.data.set(pixels);
+    if (!image || image.data.buffer !== pixels.buffer || image.data.byteOffset !== pixels.byteOffset) {
+      image = new ImageData(new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length), w, h);
+    }
     context.putImageData(image, 0, 0);
     var now = performance.now();
     Record(presentTimes, now - startMs);
@@ -205,6 +221,10 @@
       }, function () {});
     }
     canvas.focus();
+  }
+
+  function OnFullscreenChange() {
+    fullscreenButton.textContent = document.fullscreenElement ? 'Leave fullscreen' : 'Fullscreen';
   }
 
   // ---- Music: an audio element plays the game's track once the player has clicked or pressed a key.
@@ -237,6 +257,7 @@
 
   // Without storage (a private window) the folder simply lives in memory for this visit.
   function SyncFolder() {
+    if (!StorageAvailable()) return;
     if (syncing) {
       syncAgain = true;
       return;
@@ -251,9 +272,18 @@
     });
   }
 
+  function StorageAvailable() {
+    try {
+      return !!window.indexedDB;
+    } catch (e) {
+      return false;  // some browsers refuse even to show it
+    }
+  }
+
   function MountFolder() {
     var FS = FileSystem();
     FS.mkdir(SaveFolder);
+    if (!StorageAvailable()) return;
     try {
       SkipMediaWhenSyncing(FS.filesystems.IDBFS);
       FS.mount(FS.filesystems.IDBFS, {}, SaveFolder);
@@ -327,7 +357,8 @@
     looping = false;
     musicWanted = false;
     if (music) music.pause();
-    ShowMessage('Thanks for playing Quorb.', true);
+    canvas.classList.add('ended');
+    ShowMessage('Thanks for playing Quorb.', 'Play again');
   }
 
   function Start() {
@@ -339,7 +370,7 @@
     FileSystem().readdir(SaveFolder).forEach(function (name) { offered[name] = true; });
     folderState = FolderState();
     if (!Module._QuorbStart()) {
-      ShowMessage('Quorb could not start in this browser.', false);
+      ShowFailure('Quorb could not start in this browser.');
       return;
     }
     canvas.focus();
@@ -351,18 +382,22 @@
 
   function Load() {
     if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-      ShowMessage('Quorb needs WebAssembly, which this browser does not offer or has switched off.', false);
+      ShowFailure('Quorb needs WebAssembly, which this browser does not offer or has switched off.');
       return;
     }
     context = canvas.getContext && canvas.getContext('2d', { alpha: false });
     if (!context) {
-      ShowMessage('Quorb needs a canvas to draw on, which this browser does not offer.', false);
+      ShowFailure('Quorb needs a canvas to draw on, which this browser does not offer.');
       return;
     }
-    image = context.createImageData(GameWidth, GameHeight);
     FitCanvas();
     window.addEventListener('resize', FitCanvas);
     fullscreenButton.addEventListener('click', ToggleFullscreen);
+    document.addEventListener('fullscreenchange', OnFullscreenChange);
+    // A file that fails to arrive (the game's data, say) stops the loading for good.
+    window.addEventListener('error', function () {
+      if (!looping && window.quorb.firstFrameMs === null) ShowMessage('The game\u2019s files could not be loaded.', 'Try again');
+    });
 
     window.Module = {
       canvas: canvas,
@@ -385,16 +420,16 @@
       onRuntimeInitialized: Start,
       setStatus: function (text) {
         var m = /\((\d+(\.\d+)?)\/(\d+)\)/.exec(text);
-        if (m) ShowMessage('Loading\u2026 ' + Math.floor(100 * m[1] / m[3]) + '%', false);
+        if (m) ShowMessage('Loading\u2026 ' + Math.floor(100 * m[1] / m[3]) + '%', null);
       },
-      onAbort: function () { Stop(); ShowMessage('Quorb stopped with an error.', true); },
+      onAbort: function () { Stop(); ShowMessage('Quorb stopped with an error.', 'Play again'); },
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
     };
     ListenForInput();
     var script = document.createElement('script');
     script.src = 'quorb.js';
-    script.onerror = function () { ShowMessage('The game\u2019s files could not be loaded.', true); };
+    script.onerror = function () { ShowMessage('The game\u2019s files could not be loaded.', 'Try again'); };
     document.body.appendChild(script);
   }
 

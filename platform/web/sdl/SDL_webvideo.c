@@ -17,7 +17,7 @@
 #define WEBVID_DRIVER_NAME "web"
 
 /* What the page script queues; the layout is shared with WebTakeEvent in the page's library. */
-enum WebEventType { WebKeyDown = 1, WebKeyUp, WebMotion, WebButtonDown, WebButtonUp, WebFocus, WebQuit };
+enum WebEventType { WebKeyDown = 1, WebKeyUp, WebMotion, WebButtonDown, WebButtonUp, WebFocus };
 
 /* Imported from the page's library (quorb_library.js). */
 extern int WebCanvasPresent(void);
@@ -57,8 +57,9 @@ static SDL_Rect **WEB_ListModes(_THIS, SDL_PixelFormat *format, Uint32 flags)
 
 static SDL_Surface *WEB_SetVideoMode(_THIS, SDL_Surface *current, int width, int height, int bpp, Uint32 flags)
 {
-	Uint32 *pixels = SDL_calloc(width * height, 4);
-	Uint32 *rgba = SDL_calloc(width * height, 4);
+	/* Whole pairs of pixels, for the copy to the canvas. */
+	Uint32 *pixels = SDL_calloc((width * height + 1) / 2, 8);
+	Uint32 *rgba = SDL_calloc((width * height + 1) / 2, 8);
 	if (!pixels || !rgba || !SDL_ReallocFormat(current, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0)) {
 		SDL_free(pixels);
 		SDL_free(rgba);
@@ -99,15 +100,20 @@ static void WEB_UpdateRects(_THIS, int numrects, SDL_Rect *rects)
 {
 	SDL_Surface *screen = this->screen;
 	double start = emscripten_get_now();
-	const Uint32 *from = screen->pixels;
-	Uint32 *to = this->hidden->rgba;
-	int n = screen->w * screen->h;
-	int i;
+	const Uint64 *from;
+	Uint64 *to = (Uint64 *)this->hidden->rgba;
+	int n, i;
+	/* Setting the mode clears the screen before it has its size. */
+	if (!screen || !screen->pixels || screen->w == 0 || screen->h == 0) return;
+	from = screen->pixels;
+	/* Two pixels at a time: red and blue change places, alpha becomes opaque. */
+	n = (screen->w * screen->h + 1) / 2;
 	for (i = 0; i < n; i++) {
-		Uint32 v = from[i];
-		to[i] = 0xFF000000 | (v & 0x0000FF00) | ((v & 0xFF) << 16) | ((v >> 16) & 0xFF);
+		Uint64 v = from[i];
+		to[i] = 0xFF000000FF000000ull | (v & 0x0000FF000000FF00ull) | ((v & 0x000000FF000000FFull) << 16) |
+		        ((v >> 16) & 0x000000FF000000FFull);
 	}
-	WebPresent((const Uint8 *)to, screen->w, screen->h, start);
+	WebPresent((const Uint8 *)this->hidden->rgba, screen->w, screen->h, start);
 }
 
 static int WEB_SetColors(_THIS, int firstcolor, int ncolors, SDL_Color *colors)
@@ -141,7 +147,6 @@ static void WEB_PumpEvents(_THIS)
 		case WebButtonDown: SDL_PrivateMouseButton(SDL_PRESSED, (Uint8)e[1], (Sint16)e[2], (Sint16)e[3]); break;
 		case WebButtonUp: SDL_PrivateMouseButton(SDL_RELEASED, (Uint8)e[1], (Sint16)e[2], (Sint16)e[3]); break;
 		case WebFocus: SDL_PrivateAppActive((Uint8)e[1], (Uint8)e[2]); break;
-		case WebQuit: SDL_PrivateQuit(); break;
 		default: break;
 		}
 	}
