@@ -432,6 +432,57 @@ async function BrowserScenarios() {
     }
 }
 
+// Browsers that lack what the game needs, or refuse part of it: made so before the page's own
+// script runs. Without WebAssembly or a canvas the page says why instead of staying blank;
+// without storage (as in some private windows) or with downloads refused the game plays on.
+const HostileBrowsers = [
+    { name: 'without WebAssembly the page says so', script: 'delete window.WebAssembly;', message: /WebAssembly/ },
+    { name: 'without a 2D canvas the page says so', script: 'HTMLCanvasElement.prototype.getContext = () => null;',
+      message: /canvas/i },
+    { name: 'without storage the game runs and screenshots still download',
+      script: `Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('no storage', 'SecurityError'); } });`,
+      screenshot: 'screenshot1.bmp' },
+    { name: 'with downloads refused the game runs on after a screenshot', script: '', refuseDownloads: true,
+      screenshot: null },
+];
+
+async function HostileBrowserScenarios() {
+    const server = await b.ServeFolder(path.resolve(Options.site));
+    for (const browser of HostileBrowsers) {
+        await Check(browser.name, async () => {
+            const session = await b.LaunchBrowser({ width: 800, height: 600, downloadDir: path.join(Work, 'downloads-hostile') });
+            Current.session = session;
+            try {
+                if (browser.script) await session.client.Page.addScriptToEvaluateOnNewDocument({ source: browser.script });
+                if (browser.refuseDownloads) await session.browserClient.Browser.setDownloadBehavior({ behavior: 'deny' });
+                await b.Navigate(session, server.url);
+                if (browser.message) {
+                    const shown = await b.WaitFor(session, `(() => { const m = document.getElementById('message');
+                        return m && m.offsetParent !== null ? m.textContent.trim() : ''; })()`, 10000, 'a message');
+                    Expect(browser.message.test(shown), `the message says "${shown}"`);
+                } else {
+                    await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
+                                    'the game');
+                    await OpenOverlay(session);
+                    if (browser.screenshot) {
+                        await SaveScreenshot(session, browser.screenshot);
+                    } else {
+                        await ClickGamePixel(session, SaveButton.x, SaveButton.y);
+                    }
+                    await WaitFrames(session, 30);
+                    Expect(await b.Evaluate(session, 'window.quorb.running()'), 'the game stopped');
+                }
+                const errors = session.errors.filter(IsPageError);
+                Expect(!errors.length, errors.join('; '));
+            } finally {
+                Current.session = null;
+                await session.close();
+            }
+        });
+    }
+    await server.close();
+}
+
 // The page at twice the game's size: the pointer maps back to game pixels at that scale too,
 // and a picture of the page is kept for looking at.
 async function LargeWindowScenarios() {
@@ -488,6 +539,7 @@ async function Main() {
                               `${OverlayPointer.y}`]);
     await BrowserScenarios();
     await LargeWindowScenarios();
+    await HostileBrowserScenarios();
     await AutoplayScenario();
     console.log(`${Results.passed} passed, ${Results.failed} failed`);
     return Results.failed ? 1 : 0;
