@@ -82,6 +82,10 @@ async function SaveCanvas(session, name) {
     return file;
 }
 
+// The text of the page's message element while it is shown, else ''.
+const MessageText = `(() => { const m = document.getElementById('message');
+    return m && m.offsetParent !== null ? m.textContent.trim() : ''; })()`;
+const ShownMessage = (session) => b.Evaluate(session, MessageText);
 const Canvas = (session) => b.CanvasPixels(session, '#screen');
 const FrameCount = (session) => b.Evaluate(session, 'window.quorb.frameCount()');
 
@@ -219,14 +223,14 @@ async function EnsureGame(session) {
 // starts among zombies, which can hide the player and the shots, and can end the game. A key or
 // button that does nothing fails every time.
 async function MeasureInGame(session, measure, shows) {
-    let result;
-    for (let attempt = 1; attempt <= 3; attempt++) {
+    const earlier = [];
+    for (let attempt = 1; ; attempt++) {
         await EnsureGame(session);
-        result = await measure();
-        result.attempts = attempt;
-        if (shows(result) && !(await MenuShown(session))) break;
+        const result = await measure();
+        const lost = await MenuShown(session);
+        if ((shows(result) && !lost) || attempt === 3) return { ...result, attempts: attempt, earlier };
+        earlier.push(lost ? 'the game was lost' : result);
     }
-    return result;
 }
 
 // Where the player stands on the screen before a key is pressed and while it is held. The
@@ -260,11 +264,25 @@ async function HoldFireAndCountTraces(session) {
     return { idle, firing };
 }
 
-async function BrowserScenarios() {
-    const server = await b.ServeFolder(path.resolve(Options.site));
-    const session = await b.LaunchBrowser({ width: 800, height: 600, downloadDir: path.join(Work, 'downloads') });
+// Runs scenarios in a fresh browser on the served site; a failure keeps that browser's canvas.
+async function WithBrowser(launchOptions, body) {
+    const session = await b.LaunchBrowser(launchOptions);
     Current.session = session;
     try {
+        await body(session);
+    } finally {
+        Current.session = null;
+        await session.close();
+    }
+}
+
+function ExpectNoPageErrors(session) {
+    const errors = session.errors.filter(IsPageError);
+    Expect(!errors.length, errors.join('; '));
+}
+
+async function BrowserScenarios(server) {
+    await WithBrowser({ width: 800, height: 600, downloadDir: path.join(Work, 'downloads') }, async (session) => {
         await Check('the page loads and runs the game', async () => {
             const started = Date.now();
             await b.Navigate(session, server.url);
@@ -274,8 +292,7 @@ async function BrowserScenarios() {
             Expect(await b.Evaluate(session, '!!document.getElementById("fullscreen")'), 'no fullscreen button');
             await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 20000,
                             'the first frame');
-            const message = await b.Evaluate(session, `(() => { const m = document.getElementById('message');
-                return m && m.offsetParent !== null ? m.textContent.trim() : ''; })()`);
+            const message = await ShownMessage(session);
             Expect(!message, `the message is still shown after the first frame: "${message}"`);
             return `first frame ${Date.now() - started} ms after navigation`;
         });
@@ -347,8 +364,10 @@ async function BrowserScenarios() {
                 const seen = (r) => r.before.count >= 50 && r.during.count >= 50;
                 const found = await MeasureInGame(session, () => HoldKeyAndMeasureMove(session, move.key),
                                                   (r) => seen(r) && r[move.axis] * move.sign >= 8);
-                const describe = `the player moved (${found.dx.toFixed(1)}, ${found.dy.toFixed(1)}) on the screen` +
-                    `${found.attempts > 1 ? `, attempt ${found.attempts}` : ''}`;
+                const moved = (r) => (r.before ? `(${r.dx.toFixed(1)}, ${r.dy.toFixed(1)}) seeing ${r.before.count} and ` +
+                    `${r.during.count} jacket pixels` : r);
+                const describe = `the player moved ${moved(found)} on the screen` +
+                    `${found.attempts > 1 ? `, attempt ${found.attempts} (before: ${found.earlier.map(moved).join('; ')})` : ''}`;
                 Expect(seen(found), `the player is not to be seen (${found.before.count} and ${found.during.count} jacket pixels)`);
                 Expect(found[move.axis] * move.sign >= 8, describe);
                 return describe;
@@ -398,8 +417,7 @@ async function BrowserScenarios() {
             await OpenOverlay(session);
             await ClickGamePixel(session, ExitButton.x, ExitButton.y);
             await b.WaitFor(session, '!window.quorb.running()', 5000, 'the game loop to end');
-            const message = await b.Evaluate(session, `(() => { const m = document.getElementById('message');
-                return m && m.offsetParent !== null ? m.textContent.trim() : ''; })()`);
+            const message = await ShownMessage(session);
             Expect(message, 'no message shown');
             const frames = await FrameCount(session);
             await b.Sleep(300);
@@ -421,15 +439,8 @@ async function BrowserScenarios() {
             return SaveScreenshot(session, 'screenshot3.bmp');
         });
 
-        await Check('no page errors', async () => {
-            const errors = session.errors.filter(IsPageError);
-            Expect(!errors.length, errors.join('; '));
-        });
-    } finally {
-        Current.session = null;
-        await session.close();
-        await server.close();
-    }
+        await Check('no page errors', async () => ExpectNoPageErrors(session));
+    });
 }
 
 // Browsers that lack what the game needs, or refuse part of it: made so before the page's own
@@ -446,19 +457,16 @@ const HostileBrowsers = [
       screenshot: null },
 ];
 
-async function HostileBrowserScenarios() {
-    const server = await b.ServeFolder(path.resolve(Options.site));
+async function HostileBrowserScenarios(server) {
     for (const browser of HostileBrowsers) {
         await Check(browser.name, async () => {
-            const session = await b.LaunchBrowser({ width: 800, height: 600, downloadDir: path.join(Work, 'downloads-hostile') });
-            Current.session = session;
-            try {
+            const launch = { width: 800, height: 600, downloadDir: path.join(Work, 'downloads-hostile') };
+            await WithBrowser(launch, async (session) => {
                 if (browser.script) await session.client.Page.addScriptToEvaluateOnNewDocument({ source: browser.script });
                 if (browser.refuseDownloads) await session.browserClient.Browser.setDownloadBehavior({ behavior: 'deny' });
                 await b.Navigate(session, server.url);
                 if (browser.message) {
-                    const shown = await b.WaitFor(session, `(() => { const m = document.getElementById('message');
-                        return m && m.offsetParent !== null ? m.textContent.trim() : ''; })()`, 10000, 'a message');
+                    const shown = await b.WaitFor(session, MessageText, 10000, 'a message');
                     Expect(browser.message.test(shown), `the message says "${shown}"`);
                 } else {
                     await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
@@ -472,24 +480,16 @@ async function HostileBrowserScenarios() {
                     await WaitFrames(session, 30);
                     Expect(await b.Evaluate(session, 'window.quorb.running()'), 'the game stopped');
                 }
-                const errors = session.errors.filter(IsPageError);
-                Expect(!errors.length, errors.join('; '));
-            } finally {
-                Current.session = null;
-                await session.close();
-            }
+                ExpectNoPageErrors(session);
+            });
         });
     }
-    await server.close();
 }
 
 // The page at twice the game's size: the pointer maps back to game pixels at that scale too,
 // and a picture of the page is kept for looking at.
-async function LargeWindowScenarios() {
-    const server = await b.ServeFolder(path.resolve(Options.site));
-    const session = await b.LaunchBrowser({ width: 1280, height: 960 });
-    Current.session = session;
-    try {
+async function LargeWindowScenarios(server) {
+    await WithBrowser({ width: 1280, height: 960 }, async (session) => {
         await Check('in a 1280x960 window the menu equals the desktop frame', async () => {
             await b.Navigate(session, server.url);
             await b.WaitFor(session, 'window.quorb && window.quorb.running()', 20000, 'the game');
@@ -507,14 +507,9 @@ async function LargeWindowScenarios() {
             await MoveToGamePixel(session, 470, 200);
             await WaitFrames(session, 120);
             await b.Screenshot(session, path.join(Work, 'page-game-1280x960.png'));
-            const errors = session.errors.filter(IsPageError);
-            Expect(!errors.length, errors.join('; '));
+            ExpectNoPageErrors(session);
         });
-    } finally {
-        Current.session = null;
-        await session.close();
-        await server.close();
-    }
+    });
 }
 
 async function AutoplayScenario() {
@@ -537,9 +532,14 @@ async function Main() {
     MakeReference('menu-corner', ['--frames', `${MenuFrames}`, '--mouse', '630', '470']);
     MakeReference('overlay', ['--frames', '200', '--escape-at', '100', '--mouse', `${OverlayPointer.x}`,
                               `${OverlayPointer.y}`]);
-    await BrowserScenarios();
-    await LargeWindowScenarios();
-    await HostileBrowserScenarios();
+    const server = await b.ServeFolder(path.resolve(Options.site));
+    try {
+        await BrowserScenarios(server);
+        await LargeWindowScenarios(server);
+        await HostileBrowserScenarios(server);
+    } finally {
+        await server.close();
+    }
     await AutoplayScenario();
     console.log(`${Results.passed} passed, ${Results.failed} failed`);
     return Results.failed ? 1 : 0;
