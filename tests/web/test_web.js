@@ -211,6 +211,24 @@ async function MenuShown(session) {
     return p.DiffPixels(await Canvas(session), References.menu.picture, MenuTitle).count === 0;
 }
 
+// Functions run in the page, on its canvas.
+function CountWhiteInPage(rect) {
+    const context = document.getElementById('screen').getContext('2d');
+    const rgba = context.getImageData(rect.x, rect.y, rect.w, rect.h).data;
+    let count = 0;
+    for (let i = 0; i < rgba.length; i += 4) count += rgba[i] === 255 && rgba[i + 1] === 255 && rgba[i + 2] === 255;
+    return count;
+}
+
+// Waits until the game is lost and the menu is back.
+async function WaitForMenu(session, timeoutMs) {
+    const until = Date.now() + timeoutMs;
+    while (!(await MenuShown(session))) {
+        if (Date.now() > until) throw new Error(`the menu did not come back within ${timeoutMs} ms`);
+        await b.Sleep(250);
+    }
+}
+
 // The player starts among zombies and can die within seconds: from the menu, a new game.
 async function EnsureGame(session) {
     if (!(await MenuShown(session))) return;
@@ -219,12 +237,14 @@ async function EnsureGame(session) {
     Expect(!(await MenuShown(session)), 'New Game did not leave the menu');
 }
 
-// Measures something in a game until it shows what is expected, three times at most: the player
-// starts among zombies, which can hide the player and the shots, and can end the game. A key or
+// Measures something in a game until it shows what is expected, three times at most. The player
+// starts among zombies, which can hide the player and its shots and can end the game; so a
+// second or third try waits for the game to be lost and measures early in a new one. A key or
 // button that does nothing fails every time.
 async function MeasureInGame(session, measure, shows) {
     const earlier = [];
     for (let attempt = 1; ; attempt++) {
+        if (attempt > 1) await WaitForMenu(session, 60000);
         await EnsureGame(session);
         const result = await measure();
         const lost = await MenuShown(session);
@@ -249,17 +269,18 @@ async function HoldKeyAndMeasureMove(session, key) {
     return { before, during, dx: during.x - before.x, dy: during.y - before.y };
 }
 
-// The most white pixels (the shot traces' colour) in the world view over a few pictures, with the
-// button up, then held down.
+// The most white pixels (the shot traces' colour) in the world view over several frames, with the
+// button up, then held down; counted in the page, which is quicker than fetching every picture.
 async function HoldFireAndCountTraces(session) {
     const aim = await MoveToGamePixel(session, 520, 240);
-    await WaitFrames(session, 10);
+    await WaitFrames(session, 5);
+    const count = `(${CountWhiteInPage})(${JSON.stringify(WorldArea)})`;
     let idle = 0;
-    for (let i = 0; i < 5; i++) idle = Math.max(idle, p.CountWhite(await Canvas(session), WorldArea));
+    for (let i = 0; i < 5; i++) idle = Math.max(idle, await b.Evaluate(session, count));
     await b.MouseDown(session, aim.x, aim.y);
     let firing = 0;
     const until = Date.now() + 800;
-    while (Date.now() < until) firing = Math.max(firing, p.CountWhite(await Canvas(session), WorldArea));
+    while (Date.now() < until) firing = Math.max(firing, await b.Evaluate(session, count));
     await b.MouseUp(session, aim.x, aim.y);
     return { idle, firing };
 }
@@ -282,7 +303,8 @@ function ExpectNoPageErrors(session) {
 }
 
 async function BrowserScenarios(server) {
-    await WithBrowser({ width: 800, height: 600, downloadDir: path.join(Work, 'downloads') }, async (session) => {
+    // A window wider than 4:3, so the canvas is scaled and stands off the window's left edge.
+    await WithBrowser({ width: 900, height: 600, downloadDir: path.join(Work, 'downloads') }, async (session) => {
         await Check('the page loads and runs the game', async () => {
             const started = Date.now();
             await b.Navigate(session, server.url);
@@ -297,20 +319,45 @@ async function BrowserScenarios(server) {
             return `first frame ${Date.now() - started} ms after navigation`;
         });
 
+        await Check('the canvas fills the window at 4:3 with crisp pixels and no system cursor', async () => {
+            const look = await b.Evaluate(session, `(() => {
+                const c = document.getElementById('screen');
+                const r = c.getBoundingClientRect();
+                const style = getComputedStyle(c);
+                return { width: r.width, height: r.height, left: r.left, top: r.top, innerWidth, innerHeight,
+                         rendering: style.imageRendering, cursor: style.cursor };
+            })()`);
+            const described = `${look.width}x${look.height} at (${look.left}, ${look.top}) in ${look.innerWidth}x${look.innerHeight}`;
+            Expect(Math.abs(look.width * 3 - look.height * 4) <= 4, `not 4:3: ${described}`);
+            Expect(look.left >= 0 && look.top >= 0 && look.left + look.width <= look.innerWidth + 0.5 &&
+                   look.top + look.height <= look.innerHeight + 0.5, `not inside the window: ${described}`);
+            Expect(look.width >= look.innerWidth - 1 || look.height >= look.innerHeight - 1, `does not fill the window: ${described}`);
+            Expect(look.rendering === 'pixelated' || look.rendering === 'crisp-edges', `image-rendering is ${look.rendering}`);
+            Expect(look.cursor === 'none', `the cursor over the canvas is ${look.cursor}`);
+            return described;
+        });
+
+        await Check('the fullscreen button fills the screen and leaves it again', async () => {
+            await ClickElement(session, '#fullscreen');
+            await b.WaitFor(session, '!!document.fullscreenElement', 5000, 'fullscreen');
+            await ClickElement(session, '#fullscreen');
+            await b.WaitFor(session, '!document.fullscreenElement', 5000, 'leaving fullscreen');
+        });
+
         await Check('the main menu equals the desktop frame pixel for pixel', async () => {
             await MoveToGamePixel(session, MenuPointer.x, MenuPointer.y);
             await b.WaitFor(session, `window.quorb.frameCount() >= ${MenuFrames}`, 20000, `frame ${MenuFrames}`);
             await WaitFrames(session, 3);
             await CompareWithReference(session, 'menu');
-            return `pointer at (${MenuPointer.x}, ${MenuPointer.y}), the canvas scaled to the 800x600 window`;
+            return `pointer at (${MenuPointer.x}, ${MenuPointer.y}), the canvas scaled to the 900x600 window`;
         });
 
         await Check('game keys never reach the browser (no scrolling)', async () => {
             await b.Evaluate(session, `window.keysSeen = [];
                 window.addEventListener('keydown', (e) => window.keysSeen.push([e.key, e.defaultPrevented])); true`);
             const keys = ['ArrowDown', 'ArrowRight', 'ArrowUp', 'ArrowLeft', 'w', 'a', 's', 'd', 'Escape'];
-            for (const key of keys) await b.PressKey(session, key, 60);
-            await b.PressKey(session, 'Escape', 60);  // the overlay opened by the first Escape closes again
+            for (const key of keys) await b.PressKey(session, key);
+            await b.PressKey(session, 'Escape');  // the overlay opened by the first Escape closes again
             await WaitFrames(session, 90);
             const seen = await b.Evaluate(session, 'window.keysSeen');
             const passed = seen.filter(([, prevented]) => !prevented).map(([key]) => key);
