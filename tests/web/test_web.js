@@ -3,8 +3,11 @@
 // a screenshot download and closes, and the game ends with a way to play again. Then the same bot
 // game in the desktop build and in the browser build under node.
 //
-// usage: node tests/web/test_web.js [--site DIR] [--desktop DIR] [--work DIR] [--only TEXT]
-// run from the folder holding Media/ (the repository root).
+// usage: node tests/web/test_web.js [--site DIR] [--desktop DIR] [--node-autoplay FILE] [--work DIR]
+//                                   [--only TEXT]
+// run from the folder holding Media/ (the repository root), with the DevTools client on NODE_PATH
+// (`make test-web` does all this). --only runs the checks whose names hold TEXT; the scenarios of
+// one browser build on each other, so a check may then fail for want of the ones before it.
 'use strict';
 
 const childProcess = require('child_process');
