@@ -28,13 +28,14 @@ function Sleep(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-// Serves a folder on 127.0.0.1 at a free port; resolves to {url, close}.
-function ServeFolder(root) {
+// Serves a folder on 127.0.0.1 at a free port, answering 404 for the names in `missing`;
+// resolves to {url, close}.
+function ServeFolder(root, missing = []) {
     const server = http.createServer((request, response) => {
         const urlPath = decodeURIComponent(new URL(request.url, 'http://x').pathname);
         let file = path.join(root, path.normalize(urlPath));
-        if (!file.startsWith(path.resolve(root))) {
-            response.writeHead(403).end();
+        if (!file.startsWith(path.resolve(root)) || missing.includes(path.basename(file))) {
+            response.writeHead(404).end();
             return;
         }
         if (urlPath.endsWith('/')) file = path.join(file, 'index.html');

@@ -293,7 +293,7 @@ async function WithBrowser(launchOptions, body) {
     const session = await b.LaunchBrowser(launchOptions);
     Current.session = session;
     try {
-        await body(session);
+        return await body(session);
     } finally {
         Current.session = null;
         await session.close();
@@ -505,35 +505,88 @@ const HostileBrowsers = [
       screenshot: 'screenshot1.bmp' },
     { name: 'with downloads refused the game runs on after a screenshot', script: '', refuseDownloads: true,
       screenshot: null },
+    { name: 'when the game\'s data cannot be fetched the page says so', missing: ['quorb.data'],
+      message: /could not be loaded/, failedLoadExpected: true },
+    { name: 'on a slow connection the page shows how far the loading is', slow: true },
 ];
+
+// Fetches the page and polls its message until the first frame; the texts it showed, in order.
+async function LoadingMessages(session, url) {
+    const shown = [];
+    const navigated = session.client.Page.navigate({ url });
+    const until = Date.now() + 60000;
+    for (;;) {
+        if (Date.now() > until) throw new Error(`no first frame; the page showed: ${shown.join(' | ')}`);
+        let state = { text: '', started: false };
+        try {
+            state = await b.Evaluate(session, `({ text: ${MessageText},
+                started: !!(window.quorb && window.quorb.frameCount() > 0) })`);
+        } catch (e) {
+            // the old page is going and the new one not there yet
+        }
+        if (state.started) break;
+        if (state.text && state.text !== shown[shown.length - 1]) shown.push(state.text);
+        await b.Sleep(20);
+    }
+    await navigated;
+    return shown;
+}
 
 async function HostileBrowserScenarios(server) {
     for (const browser of HostileBrowsers) {
         await Check(browser.name, async () => {
             const launch = { width: 800, height: 600, downloadDir: path.join(Work, 'downloads-hostile') };
-            await WithBrowser(launch, async (session) => {
-                if (browser.script) await session.client.Page.addScriptToEvaluateOnNewDocument({ source: browser.script });
-                if (browser.refuseDownloads) await session.browserClient.Browser.setDownloadBehavior({ behavior: 'deny' });
-                await b.Navigate(session, server.url);
-                if (browser.message) {
-                    const shown = await b.WaitFor(session, MessageText, 10000, 'a message');
-                    Expect(browser.message.test(shown), `the message says "${shown}"`);
-                } else {
-                    await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
-                                    'the game');
-                    await OpenOverlay(session);
-                    if (browser.screenshot) {
-                        await SaveScreenshot(session, browser.screenshot);
-                    } else {
-                        await ClickGamePixel(session, SaveButton.x, SaveButton.y);
-                    }
-                    await WaitFrames(session, 30);
-                    Expect(await b.Evaluate(session, 'window.quorb.running()'), 'the game stopped');
-                }
-                ExpectNoPageErrors(session);
-            });
+            const own = browser.missing ? await b.ServeFolder(path.resolve(Options.site), browser.missing) : null;
+            const url = own ? own.url : server.url;
+            try {
+                return await WithBrowser(launch, (session) => HostileBrowserScenario(session, browser, url));
+            } finally {
+                if (own) await own.close();
+            }
         });
     }
+}
+
+async function HostileBrowserScenario(session, browser, url) {
+    if (browser.script) await session.client.Page.addScriptToEvaluateOnNewDocument({ source: browser.script });
+    if (browser.refuseDownloads) await session.browserClient.Browser.setDownloadBehavior({ behavior: 'deny' });
+    if (browser.slow) {
+        // About a megabyte a second: the game's data takes most of a second to arrive.
+        await session.client.Network.emulateNetworkConditions({ offline: false, latency: 40,
+            downloadThroughput: 1000000, uploadThroughput: 1000000 });
+        const shown = await LoadingMessages(session, url);
+        Expect(shown.some((text) => /Loading.*\d+%/.test(text)), `the page showed: ${shown.join(' | ') || 'nothing'}`);
+        await WaitFrames(session, 2);
+        const after = await ShownMessage(session);
+        Expect(!after, `the message stays after the first frame: "${after}"`);
+        ExpectNoPageErrors(session);
+        return `${shown.length} messages, from "${shown[0]}" to "${shown[shown.length - 1]}"`;
+    }
+    await b.Navigate(session, url);
+    if (browser.message) {
+        const shown = await b.WaitFor(session, MessageText, 10000, 'a message');
+        Expect(browser.message.test(shown), `the message says "${shown}"`);
+    } else {
+        await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
+                        'the game');
+        await OpenOverlay(session);
+        if (browser.screenshot) {
+            await SaveScreenshot(session, browser.screenshot);
+        } else {
+            await ClickGamePixel(session, SaveButton.x, SaveButton.y);
+        }
+        await WaitFrames(session, 30);
+        Expect(await b.Evaluate(session, 'window.quorb.running()'), 'the game stopped');
+    }
+    const errors = session.errors.filter(IsPageError);
+    if (browser.failedLoadExpected) {
+        // The refused fetch itself shows as errors (the loader throws on it); nothing else may.
+        const unexpected = errors.filter((e) => !/404|load failed|Not Found/.test(e));
+        Expect(!unexpected.length, unexpected.join('; '));
+    } else {
+        ExpectNoPageErrors(session);
+    }
+    return '';
 }
 
 // The page at twice the game's size: the pointer maps back to game pixels at that scale too,
