@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
 .PHONY: all deps build run test test-asan test-compat test-window bench fuzz clean install deb test-package \
-	package-deps web play-web
+	package-deps web play-web web-test-deps test-web bench-web
 
 all: build
 
@@ -101,6 +101,27 @@ web:
 play-web: web
 	@echo "Quorb in the browser: http://127.0.0.1:8000/  (Ctrl+C stops it)"
 	@cd $(WEB_BUILD)/site && python3 -m http.server 8000 --bind 127.0.0.1 >/dev/null
+
+# The browser build in headless chromium: the page played as a player would, checked against the
+# desktop game's own frames, and the same bot game in both builds. Chromium comes from Debian,
+# the DevTools client from npm into $(WEB_BUILD)/tests (kept there, so a second run is offline).
+WEB_TEST_ENV = NODE_PATH=$(CURDIR)/$(WEB_BUILD)/tests/node_modules
+
+web-test-deps:
+	@sh scripts/install-deps web-test
+	@sh tests/web/install-modules $(WEB_BUILD)/tests
+
+test-web: web build web-test-deps
+	@$(WEB_TEST_ENV) node tests/web/test_web.js --site $(WEB_BUILD)/site --desktop $(BUILD) \
+		--node-autoplay $(WEB_BUILD)/quorb-autoplay.js --work $(WEB_BUILD)/tests/run
+
+# The browser's figures beside the desktop's, measured in one run (benchmarks, not tests).
+bench-web: web build web-test-deps
+	@$(WEB_ENV) emcmake cmake -S tests/web/bench -B $(WEB_BUILD)/bench-cmake -DCMAKE_BUILD_TYPE=Release \
+		-DSDL_SOURCE_DIR=$(CURDIR)/$(WEB_BUILD)/sdl-source/unpacked -DQUORB_MEDIA_DIR=$(CURDIR)/Media \
+		-DQUORB_BENCH_OUT=$(CURDIR)/$(WEB_BUILD)/bench >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD)/bench-cmake -j $(JOBS) --target worst_frame_timer
+	@$(WEB_TEST_ENV) node tests/web/figures.js --site $(WEB_BUILD)/site --desktop $(BUILD) --bench $(WEB_BUILD)/bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
