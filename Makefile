@@ -91,11 +91,11 @@ WEB_ENV    = NODE_PATH=/usr/share/nodejs
 web:
 	@sh scripts/install-deps web
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target media
+	@cmake --build $(BUILD) -j $(JOBS) --target media packaging-files
 	@sh platform/web/fetch-sdl-source $(WEB_BUILD)/sdl-source
 	@$(WEB_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=Release \
 		-DSDL_SOURCE_DIR=$(CURDIR)/$(WEB_BUILD)/sdl-source/unpacked -DQUORB_MEDIA_DIR=$(CURDIR)/Media \
-		-DQUORB_WEB_OUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
+		-DQUORB_ICON=$(CURDIR)/$(BUILD)/packaging/icons/32x32/apps/quorb.png -DQUORB_WEB_OUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
 
 play-web: web

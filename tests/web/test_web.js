@@ -36,11 +36,6 @@ const Results = { passed: 0, failed: 0 };
 // The browser session of the scenarios running now, whose canvas a failure keeps.
 const Current = { session: null };
 
-// The browser asks every site for an icon of its own; a site without one is no page error.
-function IsPageError(text) {
-    return !/favicon\.ico/.test(text);
-}
-
 async function Check(name, body) {
     if (Options.only && !name.includes(Options.only)) return;
     const started = Date.now();
@@ -301,8 +296,7 @@ async function WithBrowser(launchOptions, body) {
 }
 
 function ExpectNoPageErrors(session) {
-    const errors = session.errors.filter(IsPageError);
-    Expect(!errors.length, errors.join('; '));
+    Expect(!session.errors.length, session.errors.join('; '));
 }
 
 async function BrowserScenarios(server) {
@@ -578,10 +572,9 @@ async function HostileBrowserScenario(session, browser, url) {
         await WaitFrames(session, 30);
         Expect(await b.Evaluate(session, 'window.quorb.running()'), 'the game stopped');
     }
-    const errors = session.errors.filter(IsPageError);
     if (browser.failedLoadExpected) {
         // The refused fetch itself shows as errors (the loader throws on it); nothing else may.
-        const unexpected = errors.filter((e) => !/404|load failed|Not Found/.test(e));
+        const unexpected = session.errors.filter((e) => !/404|load failed|Not Found/.test(e));
         Expect(!unexpected.length, unexpected.join('; '));
     } else {
         ExpectNoPageErrors(session);
