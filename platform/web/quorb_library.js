@@ -36,4 +36,8 @@ mergeInto(LibraryManager.library, {
   WebSetMusicVolume: function (volume) {
     if (Module['musicVolume']) Module['musicVolume'](volume);
   },
+
+  WebHaltMusic: function () {
+    if (Module['musicHalt']) Module['musicHalt']();
+  },
 });

@@ -15,9 +15,12 @@ EMSCRIPTEN_KEEPALIVE int QuorbStart() {
     return StartUp(0) ? 1 : 0;
 }
 
-// Runs one whole frame; 0 once the player has quit (the main menu's Quit, the overlay's Exit).
+// Runs one whole frame; 0 once the player has quit (the main menu's Quit, the overlay's Exit),
+// with the music stopped and SDL shut down as at the end of the desktop game.
 EMSCRIPTEN_KEEPALIVE int QuorbFrame() {
     RunFrame();
-    return QuitRequested ? 0 : 1;
+    if (!QuitRequested) return 1;
+    ShutDown();
+    return 0;
 }
 }

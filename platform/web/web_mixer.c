@@ -6,13 +6,27 @@
 extern int WebLoadMusic(const char *path);
 extern void WebPlayMusic(int track, int loop);
 extern void WebSetMusicVolume(double volume);
+extern void WebHaltMusic(void);
 
 static int MusicVolume = MIX_MAX_VOLUME;
+static int AudioOpenCount;
 
 int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize)
 {
     (void)frequency, (void)format, (void)channels, (void)chunksize;
+    AudioOpenCount++;
     return 0;
+}
+
+int Mix_QuerySpec(int *frequency, Uint16 *format, int *channels)
+{
+    (void)frequency, (void)format, (void)channels;
+    return AudioOpenCount;
+}
+
+void Mix_CloseAudio(void)
+{
+    if (AudioOpenCount > 0) AudioOpenCount--;
 }
 
 // A track is the page's number for its audio element; it stands in for the music record.
@@ -39,5 +53,11 @@ int Mix_PlayMusic(Mix_Music *music, int loops)
         return -1;
     }
     WebPlayMusic((int)(size_t)music, loops < 0);
+    return 0;
+}
+
+int Mix_HaltMusic(void)
+{
+    WebHaltMusic();
     return 0;
 }

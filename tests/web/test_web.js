@@ -59,6 +59,17 @@ function Expect(condition, message) {
     if (!condition) throw new Error(message);
 }
 
+// Where the desktop tools run: a folder of the test's own that reaches the generated media, so
+// that a best time or screenshots a player left beside Media/ change nothing the tools draw.
+function DesktopFolder() {
+    const folder = path.join(Work, 'desktop');
+    if (!fs.existsSync(folder)) {
+        fs.mkdirSync(folder, { recursive: true });
+        fs.symlinkSync(path.join(Root, 'Media'), path.join(folder, 'Media'));
+    }
+    return folder;
+}
+
 // Where the desktop game's frames are kept, by name.
 const References = {};
 
@@ -66,8 +77,8 @@ const References = {};
 function MakeReference(name, args) {
     const rgba = path.join(Work, `${name}.rgba`);
     const png = path.join(Work, `${name}-desktop.png`);
-    const result = childProcess.spawnSync(path.join(Options.desktop, 'quorb-frameshot'),
-                                          [...args, '--rgba', rgba, '--png', png], { cwd: Root, encoding: 'utf8' });
+    const result = childProcess.spawnSync(path.resolve(Options.desktop, 'quorb-frameshot'),
+                                          [...args, '--rgba', rgba, '--png', png], { cwd: DesktopFolder(), encoding: 'utf8' });
     if (result.status !== 0) throw new Error(`quorb-frameshot ${args.join(' ')} failed: ${result.stderr || result.error}`);
     References[name] = { picture: p.ReadRawPicture(rgba), png };
 }
@@ -612,7 +623,7 @@ async function AutoplayScenario() {
     await Check('a seed-1 bot game gives the same summary in both builds', async () => {
         const result = CompareAutoplay({
             desktopTool: path.resolve(Options.desktop, 'quorb-autoplay'), nodeTool: path.resolve(Options.nodeAutoplay),
-            root: Root, args: ['--seed', '1', '--frames', '3000'],
+            root: DesktopFolder(), args: ['--seed', '1', '--frames', '3000'],
         });
         Expect(!result.differences.length, result.differences.join('\n      '));
         const hashes = result.compared.filter((l) => /hash/.test(l)).map((l) => l.replace(/\s+/g, ' ')).join(', ');

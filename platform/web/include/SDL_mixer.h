@@ -21,6 +21,12 @@ Mix_Music *Mix_LoadMUS(const char *file);
 int Mix_VolumeMusic(int volume);
 /* Plays the track, -1 loops for ever; the page starts it at the player's first gesture. */
 int Mix_PlayMusic(Mix_Music *music, int loops);
+/* Stops the music. */
+int Mix_HaltMusic(void);
+/* How many times the audio is open (0: closed); the format arguments may be null. */
+int Mix_QuerySpec(int *frequency, Uint16 *format, int *channels);
+/* Closes the audio once. */
+void Mix_CloseAudio(void);
 
 #ifdef __cplusplus
 }

@@ -416,6 +416,10 @@
       musicVolume: function (volume) {
         if (music) music.volume = volume;
       },
+      musicHalt: function () {
+        musicWanted = false;
+        if (music) music.pause();
+      },
       preRun: [MountFolder],
       onRuntimeInitialized: Start,
       setStatus: function (text) {
