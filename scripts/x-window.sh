@@ -1,0 +1,30 @@
+# Shared by the scripts that play the game in a real window under an X server of their own
+# (window-session, check-package). Sourced: the caller has a temporary folder in $work and a
+# fail function that reports and exits.
+
+# Starts Xvfb on a display number it picks itself, once it accepts clients, and exports
+# DISPLAY; $xvfb is its process, for the caller's clean-up.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        sleep 0.1
+    done
+    [ -s "$work/display" ] || fail "Xvfb gave no display number"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
+}
+
+# Waits up to 20 s for the game's window; $window is its id.
+find_window() {
+    window=$(timeout 20 xdotool search --sync --name '^Quorb$' | head -1) || true
+    [ -n "$window" ] || fail "no window titled Quorb appeared"
+}
+
+# Pointer positions are the window's own (sdl12-compat centres it on the screen). Presses are
+# held across frames: a down and up inside one frame is no press to the game.
+point() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.2; }
+click() { point "$1" "$2"; xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.2; }
+hold_key() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.1; }
