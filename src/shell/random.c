@@ -1,6 +1,6 @@
-#include "glibc_rand.h"
+#include "shell/random.h"
 
-#include <stdint.h>
+#include <string.h>
 
 enum { StateWords = 31, FrontOffset = 3, DiscardedAfterSeeding = 10 * StateWords };
 
@@ -36,8 +36,28 @@ void GlibcSeedRandom(unsigned seed)
     for (int i = 0; i < DiscardedAfterSeeding; i++) GlibcRandom();
 }
 
-#ifdef __EMSCRIPTEN__
-// The web build's C library has another generator; the game's calls take glibc's instead.
+void SaveRandomState(RandomState* state)
+{
+    if (!Seeded) GlibcSeedRandom(1);
+    memcpy(state->words, State, sizeof State);
+    state->front = Front;
+    state->rear = Rear;
+}
+
+int LoadRandomState(const RandomState* state)
+{
+    int front = state->front, rear = state->rear;
+    if (front < 0 || front >= StateWords || rear < 0 || rear >= StateWords) return 0;
+    if ((rear + FrontOffset) % StateWords != front) return 0;
+    memcpy(State, state->words, sizeof State);
+    Front = front;
+    Rear = rear;
+    Seeded = 1;
+    return 1;
+}
+
+// Every C library has a generator of its own (the browser's and Windows' give other numbers for
+// the same seed); the game's calls take glibc's sequence from here in every build.
 void srand(unsigned seed)
 {
     GlibcSeedRandom(seed);
@@ -47,4 +67,3 @@ int rand(void)
 {
     return GlibcRandom();
 }
-#endif

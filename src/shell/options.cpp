@@ -1,0 +1,83 @@
+#include "shell/options.h"
+
+#include <cstdio>
+#include <cstring>
+
+LaunchOptions Launch;
+
+static const char HelpText[] =
+    "Usage: quorb [options]\n"
+    "Shoot down all 1000 zombies as fast as you can.\n"
+    "\n"
+    "  --scale N         a window N times 640x480 (N from 1 to 8), crisp pixels\n"
+    "  --scale auto      the largest whole scale whose window fits the screen\n"
+    "  --fullscreen      the whole screen at the desktop's resolution, the picture centred\n"
+    "  --fit             with --fullscreen or --scale auto: the largest 4:3 picture that fits,\n"
+    "                    even between whole scales\n"
+    "  --replay FILE     watch a recorded run (.qreplay)\n"
+    "  --help            show this text\n"
+    "\n"
+    "Alt+Enter or F11 switches between the window and fullscreen.\n";
+
+static bool Refuse(const char* what, const char* value) {
+    if (value) {
+        fprintf(stderr, "quorb: %s: '%s' (see quorb --help)\n", what, value);
+    } else {
+        fprintf(stderr, "quorb: %s (see quorb --help)\n", what);
+    }
+    return false;
+}
+
+// A whole number from 1 to 8, written plainly (no sign, no spaces, no leading zero).
+static bool ReadScale(const char* text) {
+    if (strcmp(text, "auto") == 0) {
+        Launch.scaleAuto = true;
+        Launch.scale = 0;
+        return true;
+    }
+    if (strlen(text) != 1 || text[0] < '1' || text[0] > '8') {
+        return Refuse("--scale takes a whole number from 1 to 8 or 'auto', not", text);
+    }
+    Launch.scale = text[0] - '0';
+    Launch.scaleAuto = false;
+    return true;
+}
+
+// Takes the option at argv[*at] (and its value, if it has one); false after a complaint.
+static bool ReadOption(int argc, char** argv, int* at) {
+    const char* option = argv[*at];
+    if (strcmp(option, "--fullscreen") == 0) {
+        Launch.fullscreen = true;
+        return true;
+    }
+    if (strcmp(option, "--fit") == 0) {
+        Launch.fit = true;
+        return true;
+    }
+    bool takesValue = strcmp(option, "--scale") == 0 || strcmp(option, "--replay") == 0;
+    if (!takesValue) return Refuse("unknown option", option);
+    if (*at + 1 >= argc) return Refuse(option[2] == 's' ? "--scale needs a value" : "--replay needs a file", nullptr);
+    const char* value = argv[++*at];
+    if (option[2] == 's') return ReadScale(value);
+    if (!*value) return Refuse("--replay needs a file", nullptr);
+    Launch.replayPath = value;
+    return true;
+}
+
+OptionsOutcome ParseLaunchOptions(int argc, char** argv) {
+    Launch = LaunchOptions();
+    for (int at = 1; at < argc; at++) {
+        if (strcmp(argv[at], "--help") == 0 || strcmp(argv[at], "-h") == 0) {
+            fputs(HelpText, stdout);
+            return OptionsHelpShown;
+        }
+    }
+    for (int at = 1; at < argc; at++) {
+        if (!ReadOption(argc, argv, &at)) return OptionsRefused;
+    }
+    if (Launch.fit && !Launch.fullscreen && !Launch.scaleAuto) {
+        Refuse("--fit goes with --fullscreen or --scale auto", nullptr);
+        return OptionsRefused;
+    }
+    return OptionsPlay;
+}

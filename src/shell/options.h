@@ -1,0 +1,18 @@
+// The program's command line: how the picture is shown and what is played.
+#pragma once
+
+struct LaunchOptions {
+    int scale;              // whole enlargement of the window, 1 to 8; 0 when not given
+    bool scaleAuto;         // --scale auto: the largest whole scale that fits the screen
+    bool fullscreen;        // --fullscreen: the desktop's resolution, the picture centred
+    bool fit;               // --fit: the largest 4:3 picture, whole scale or not
+    const char* replayPath; // --replay FILE: watch a recorded run; null when not given
+};
+
+enum OptionsOutcome { OptionsPlay = 0, OptionsHelpShown = 1, OptionsRefused = 2 };
+
+extern LaunchOptions Launch;  // what the command line asked for; all off without options
+
+// Reads the command line into Launch; prints the help on stdout or a one-line complaint on
+// stderr and says so when the program should stop before opening a window.
+OptionsOutcome ParseLaunchOptions(int argc, char** argv);

@@ -1,0 +1,82 @@
+// The command line: what each option sets, and the complaints that stop the program before
+// any window opens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shell/options.h"
+
+static OptionsOutcome Parse(std::vector<std::string> words) {
+    words.insert(words.begin(), "quorb");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    static std::vector<std::string> kept;
+    kept = words;  // --replay keeps a pointer into argv, as into a real command line
+    return ParseLaunchOptions((int)words.size(), argv.data());
+}
+
+TEST(Options, NoneLeavesEverythingOff) {
+    EXPECT_EQ(Parse({}), OptionsPlay);
+    EXPECT_EQ(Launch.scale, 0);
+    EXPECT_FALSE(Launch.scaleAuto || Launch.fullscreen || Launch.fit);
+    EXPECT_EQ(Launch.replayPath, nullptr);
+}
+
+TEST(Options, AcceptedLines) {
+    struct Case {
+        std::vector<std::string> words;
+        int scale;
+        bool scaleAuto, fullscreen, fit;
+    } cases[] = {
+        {{"--scale", "1"}, 1, false, false, false},
+        {{"--scale", "8"}, 8, false, false, false},
+        {{"--scale", "auto"}, 0, true, false, false},
+        {{"--scale", "auto", "--fit"}, 0, true, false, true},
+        {{"--fullscreen"}, 0, false, true, false},
+        {{"--fit", "--fullscreen"}, 0, false, true, true},
+        {{"--scale", "3", "--fullscreen"}, 3, false, true, false},
+        {{"--scale", "auto", "--scale", "2"}, 2, false, false, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Parse(c.words), OptionsPlay) << c.words[0];
+        EXPECT_EQ(Launch.scale, c.scale) << c.words[0];
+        EXPECT_EQ(Launch.scaleAuto, c.scaleAuto) << c.words[0];
+        EXPECT_EQ(Launch.fullscreen, c.fullscreen) << c.words[0];
+        EXPECT_EQ(Launch.fit, c.fit) << c.words[0];
+    }
+}
+
+TEST(Options, ReplayTakesItsFile) {
+    ASSERT_EQ(Parse({"--replay", "run 1.qreplay"}), OptionsPlay);
+    ASSERT_NE(Launch.replayPath, nullptr);
+    EXPECT_STREQ(Launch.replayPath, "run 1.qreplay");
+}
+
+TEST(Options, RefusedLines) {
+    const std::vector<std::string> cases[] = {
+        {"--scale"}, {"--scale", "0"}, {"--scale", "9"}, {"--scale", "12"}, {"--scale", "-1"},
+        {"--scale", "2x"}, {"--scale", ""}, {"--scale", "02"}, {"--scale", "Auto"}, {"--replay"},
+        {"--replay", ""}, {"--fit"}, {"--fit", "--scale", "2"}, {"--windowed"}, {"-s"}, {"2"},
+    };
+    for (const auto& words : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Parse(words), OptionsRefused) << words[0];
+        std::string complaint = testing::internal::GetCapturedStderr();
+        EXPECT_NE(complaint.find("quorb: "), std::string::npos) << complaint;
+        EXPECT_EQ(std::count(complaint.begin(), complaint.end(), '\n'), 1) << complaint;
+    }
+}
+
+TEST(Options, HelpWinsOverEverythingElse) {
+    for (const char* help : {"--help", "-h"}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Parse({"--scale", "99", help}), OptionsHelpShown);
+        std::string text = testing::internal::GetCapturedStdout();
+        for (const char* option : {"--scale", "--fullscreen", "--fit", "--replay"}) {
+            EXPECT_NE(text.find(option), std::string::npos) << option;
+        }
+    }
+}
