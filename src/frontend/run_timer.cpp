@@ -1,13 +1,11 @@
 #include "frontend/run_timer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <fstream>
 
 #include "frontend/game_fonts.h"
+#include "shell/files.h"
 #include "shell/frame_timing.h"
 
 int RunTimeMs = 0;
@@ -24,29 +22,12 @@ void LoadBestTime() {
     if (in >> stored && stored > 0 && stored <= INT_MAX) BestTimeMs = (int)stored;
 }
 
-static bool WriteAll(int fd, const char* text, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(fd, text, length);
-        if (written <= 0) return false;
-        text += written;
-        length -= (size_t)written;
-    }
-    return true;
-}
-
-// The new record goes to a file beside the old one and replaces it only once it is safely on
-// disk, so a crash or a full disk can never leave the player without the record they had.
+// The new record replaces the old one only once it is safely on disk, so a crash or a full disk
+// can never leave the player without the record they had.
 static bool ReplaceBestTimeFile(int bestTimeMs) {
-    char text[32], tempPath[64];
+    char text[32];
     int length = snprintf(text, sizeof text, "%d\n", bestTimeMs);
-    snprintf(tempPath, sizeof tempPath, "%s.%ld.tmp", BestTimePath, (long)getpid());
-    int fd = open(tempPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    bool written = WriteAll(fd, text, (size_t)length) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (written && rename(tempPath, BestTimePath) == 0) return true;
-    unlink(tempPath);
-    return false;
+    return WriteFileAtomically(BestTimePath, text, (size_t)length);
 }
 
 void SaveBestTime() {
