@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shell/display.h"
+
 int KeyState[500];
 int MouseButtonState[10];
 int MouseX, MouseY;
@@ -48,5 +50,5 @@ void SampleInput() {
     AgePressed(MouseButtonState, MouseButtonCount);
     TakeButtonEvents(SDL_MOUSEBUTTONDOWNMASK, Pressed);
     TakeButtonEvents(SDL_MOUSEBUTTONUPMASK, Up);
-    SDL_GetMouseState(&MouseX, &MouseY);
+    ReadPicturePointer(&MouseX, &MouseY);
 }
