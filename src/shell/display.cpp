@@ -193,7 +193,10 @@ void EnlargePicture(SDL_Surface* picture, SDL_Surface* target) {
 // Sets a video mode for a layout; false, leaving the state as it was, when SDL refuses it.
 static bool SetMode(const PictureLayout& layout, bool fullscreen) {
     Uint32 flags = SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0);
-    if (fullscreen && !SDL_VideoModeOK(layout.windowW, layout.windowH, VideoBits, flags)) return false;
+    // SDL's check wants a real depth; 0 (the display's own) is what the first mode asks for.
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    int bits = VideoBits ? VideoBits : info && info->vfmt ? info->vfmt->BitsPerPixel : 32;
+    if (fullscreen && !SDL_VideoModeOK(layout.windowW, layout.windowH, bits, flags)) return false;
     SDL_Surface* surface = SDL_SetVideoMode(layout.windowW, layout.windowH, VideoBits, flags);
     if (!surface) return false;
     VideoSurface = surface;
