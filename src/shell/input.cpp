@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shell/gamepad.h"
+
 int KeyState[500];
 int MouseButtonState[10];
 int MouseX, MouseY;
@@ -49,4 +51,5 @@ void SampleInput() {
     TakeButtonEvents(SDL_MOUSEBUTTONDOWNMASK, Pressed);
     TakeButtonEvents(SDL_MOUSEBUTTONUPMASK, Up);
     SDL_GetMouseState(&MouseX, &MouseY);
+    ApplyPads();
 }
