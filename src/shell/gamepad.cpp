@@ -75,6 +75,12 @@ void SetPadReading(int slot, const PadReading& reading) {
     Connected[slot] = true;
 }
 
+bool GetPadReading(int slot, PadReading* reading) {
+    if (slot < 0 || slot >= PadSlotCount || !Connected[slot]) return false;
+    *reading = Readings[slot];
+    return true;
+}
+
 void ClearPadReading(int slot) {
     if (slot < 0 || slot >= PadSlotCount) return;
     Connected[slot] = false;

@@ -30,6 +30,8 @@ const float PadPointerTopSpeed = 640.0f / 60.0f;  // menu pointer pixels per fra
 // Sets a slot's reading and marks it connected; axes and triggers are clamped to their range
 // (the first reading out of range or not a number is reported once on stderr).
 void SetPadReading(int slot, const PadReading& reading);
+// The slot's latest (clamped) reading; false when nothing is connected there.
+bool GetPadReading(int slot, PadReading* reading);
 // Marks a slot disconnected; whatever it held is let go at the next ApplyPads.
 void ClearPadReading(int slot);
 // Folds every connected slot into KeyState, MouseButtonState, MouseX and MouseY; called at the

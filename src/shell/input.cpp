@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "shell/gamepad.h"
+#include "shell/joystick.h"
 
 int KeyState[500];
 int MouseButtonState[10];
@@ -51,5 +52,6 @@ void SampleInput() {
     TakeButtonEvents(SDL_MOUSEBUTTONDOWNMASK, Pressed);
     TakeButtonEvents(SDL_MOUSEBUTTONUPMASK, Up);
     SDL_GetMouseState(&MouseX, &MouseY);
+    TakeJoystickEvents();
     ApplyPads();
 }
