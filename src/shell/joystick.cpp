@@ -114,12 +114,15 @@ static bool ParseSource(const char* p, const char* end, PadSource* source) {
     } else if (kind == 'b' && sign == 0) {
         if (!ReadNumber(p, end, JoystickMaxButtons, &index)) return false;
     } else if (kind == 'h' && sign == 0) {
-        if (!ReadNumber(p, end, JoystickMaxHats, &index) || p == end || *p++ != '.') return false;
-        for (const auto& d : HatDirections) {
-            if (SameText(p, end - p, d.name)) s.mode = (signed char)d.bit;
+        if (!ReadNumber(p, end, JoystickMaxHats, &index)) return false;
+        if (p < end) {  // one direction; without one, the whole hat (a d-pad)
+            if (*p++ != '.') return false;
+            for (const auto& d : HatDirections) {
+                if (SameText(p, end - p, d.name)) s.mode = (signed char)d.bit;
+            }
+            if (s.mode == 0) return false;
+            p = end;
         }
-        if (s.mode == 0) return false;
-        p = end;
     } else {
         return false;
     }
@@ -145,6 +148,13 @@ static bool ApplyEntry(const char* p, const char* end, PadLayout* layout) {
     PadSource source;
     if (!ParseSource(equals + 1, end, &source)) return false;
     size_t roleLength = equals - p;
+    bool wholeHat = source.kind == 'h' && source.mode == 0;
+    if (SameText(p, roleLength, "dpad")) {
+        if (!wholeHat) return false;
+        for (int i = 0; i < 4; i++) layout->buttons[PadUp + i] = {'h', source.index, (signed char)HatDirections[i].bit};
+        return true;
+    }
+    if (wholeHat) return false;
     for (int i = 0; i < 4; i++) {
         if (!SameText(p, roleLength, StickRoles[i])) continue;
         if (source.kind != 'a' && source.kind != 0) return false;  // a stick needs an axis
@@ -156,27 +166,25 @@ static bool ApplyEntry(const char* p, const char* end, PadLayout* layout) {
         layout->buttons[i] = source;
         return true;
     }
-    if (SameText(p, roleLength, "dpad") && source.kind == 'h') {
-        for (int i = 0; i < 4; i++) layout->buttons[PadUp + i] = {'h', source.index, (signed char)HatDirections[i].bit};
-        return true;
-    }
     return false;
 }
 
 bool ParsePadLayout(const char* text, PadLayout* layout, std::string* ignored) {
     bool whole = true;
-    const char* p = text;
+    std::string compact;  // spaces mean nothing in a layout
+    for (const char* c = text; *c; c++) {
+        if (!isspace((unsigned char)*c)) compact += *c;
+    }
+    const char* p = compact.c_str();
     while (*p) {
-        while (*p == ',' || isspace((unsigned char)*p)) p++;
+        while (*p == ',') p++;
         const char* end = p;
         while (*end && *end != ',') end++;
-        const char* last = end;
-        while (last > p && isspace((unsigned char)last[-1])) last--;
-        if (last > p && !ApplyEntry(p, last, layout)) {
+        if (end > p && !ApplyEntry(p, end, layout)) {
             whole = false;
             if (ignored) {
                 if (!ignored->empty()) *ignored += ' ';
-                ignored->append(p, last - p);
+                ignored->append(p, end - p);
             }
         }
         p = end;
@@ -260,6 +268,7 @@ void UseJoystickLayout(int device, const PadLayout& layout) {
     Devices[device] = JoystickDevice{};
     Devices[device].layout = layout;
     Devices[device].hasLayout = true;
+    Devices[device].active = true;
 }
 
 void ResetJoysticks() {
