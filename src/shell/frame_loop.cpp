@@ -13,6 +13,7 @@
 #include "render/world_renderer.h"
 #include "shell/display.h"
 #include "shell/input.h"
+#include "shell/joystick.h"
 #include "shell/media.h"
 #include "sim/game_update.h"
 #include "world/new_game.h"
@@ -48,6 +49,7 @@ bool StartUp(int bitsPerPixel) {
         return false;
     }
     SDL_WM_SetCaption("Quorb", nullptr);
+    OpenJoysticks();
     LoadMedia();
     InitOverlayKit();
     return true;
