@@ -13,6 +13,7 @@
 #include "render/world_renderer.h"
 #include "shell/input.h"
 #include "shell/media.h"
+#include "shell/replay.h"
 #include "sim/game_update.h"
 #include "world/new_game.h"
 
@@ -84,6 +85,7 @@ void RunFrame() {
     Uint32 start = SDL_GetTicks();
     SDL_PumpEvents();
     SampleInput();
+    ReplayAfterSampleInput();
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
     SDL_Flip(ScreenSurface);
