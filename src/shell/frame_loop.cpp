@@ -15,6 +15,7 @@
 #include "shell/input.h"
 #include "shell/joystick.h"
 #include "shell/media.h"
+#include "shell/replay.h"
 #include "sim/game_update.h"
 #include "world/new_game.h"
 
@@ -86,6 +87,7 @@ void RunFrame() {
     Uint32 start = SDL_GetTicks();
     SDL_PumpEvents();
     SampleInput();
+    ReplayAfterSampleInput();
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
     PresentFrame();
