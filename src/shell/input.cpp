@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "shell/display.h"
+#include "shell/gamepad.h"
+#include "shell/joystick.h"
 
 int KeyState[500];
 int MouseButtonState[10];
@@ -51,4 +53,6 @@ void SampleInput() {
     TakeButtonEvents(SDL_MOUSEBUTTONDOWNMASK, Pressed);
     TakeButtonEvents(SDL_MOUSEBUTTONUPMASK, Up);
     ReadPicturePointer(&MouseX, &MouseY);
+    TakeJoystickEvents();
+    ApplyPads();
 }
