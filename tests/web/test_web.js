@@ -16,6 +16,7 @@ const path = require('path');
 const b = require('./browser');
 const p = require('./pictures');
 const { CompareAutoplay } = require('./autoplay_compare');
+const { PadScenarios } = require('./pads');
 
 function ParseArguments(argv) {
     const options = { site: 'build-web/site', desktop: 'build', work: 'build-web/tests',
@@ -643,6 +644,11 @@ async function Main() {
     try {
         await BrowserScenarios(server);
         await LargeWindowScenarios(server);
+        // ---- Gamepads: the session again with scripted pads (pads.js).
+        await PadScenarios(server, {
+            Check, Expect, WithBrowser, ExpectNoPageErrors, WaitFrames, Canvas, MenuShown, EnsureGame, MeasureInGame,
+            OverlayBarShown, CountWhiteInPage, MenuFrames, PlayerArea, ResumeButton,
+        });
         await HostileBrowserScenarios(server);
     } finally {
         await server.close();
