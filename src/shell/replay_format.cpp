@@ -142,7 +142,7 @@ static bool IsPossibleRandomState(const RandomState& s) {
 bool ParseReplay(const uint8_t* bytes, size_t size, ReplayFile* file, char* why, size_t whySize) {
     char text[160];
     size_t magicSeen = size < 4 ? size : 4;
-    if (memcmp(bytes, Magic, magicSeen) != 0) return Fail(why, whySize, "unreadable: not a replay file (wrong magic)");
+    if (magicSeen > 0 && memcmp(bytes, Magic, magicSeen) != 0) return Fail(why, whySize, "unreadable: not a replay file (wrong magic)");
     if (size < ReplayHeaderBytes) {
         snprintf(text, sizeof text, "unreadable: truncated at byte %zu", size);
         return Fail(why, whySize, text);

@@ -72,7 +72,7 @@ bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize) {
                      frame);
             return false;
         }
-        if (slack > best) {
+        if (slack >= best) {
             best = slack;
             bestAt = frame;
         }
