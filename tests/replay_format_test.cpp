@@ -94,13 +94,15 @@ TEST(ReplayFormatTest, FramesComeBackExactlyAsRecorded) {
     in.keys[499] = 1;
     in.buttons[9] = 1;  // the last entries of both arrays
     frames.push_back(in);
+    for (int key : {(int)'a', (int)'s', (int)'d', 276, 13, 300}) in.keys[key] = 2;  // more changes than the flags count
+    frames.push_back(in);
     struct Move { int x, y; } moves[] = {{3, -8}, {7, 7}, {-9, 0}, {400, -300}, {-2147483647 - 1, 2147483647}, {0, 0}};
     for (Move m : moves) {
         in.mouseX = m.x;
         in.mouseY = m.y;
         frames.push_back(in);
     }
-    int times[] = {17, 17, 0, 1, 30, 31, -5, 2147483647, 16};
+    int times[] = {17, 17, 0, 1, 9, 10, 23, 24, 30, 31, -5, 2147483647, 16};
     for (int t : times) {
         in.frameTimeMs = t;
         frames.push_back(in);
@@ -118,8 +120,8 @@ TEST(ReplayFormatTest, AFrameWhereNothingChangedCostsOneByte) {
     ReplayFile parsed;
     char why[256];
     ASSERT_TRUE(ParseReplay(file.data(), file.size(), &parsed, why, sizeof why)) << why;
-    // The first frame names the key; the 99 after it are one flag byte each.
-    EXPECT_EQ(parsed.header.frameBytes, 4u + 99u);
+    // The first frame names the key (a movement key: one byte); the 99 after it are one flag byte each.
+    EXPECT_EQ(parsed.header.frameBytes, 2u + 99u);
 }
 
 // Offsets of the header's size fields.
