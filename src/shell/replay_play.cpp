@@ -72,7 +72,7 @@ bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize) {
                      frame);
             return false;
         }
-        if (slack > best) {
+        if (slack >= best) {
             best = slack;
             bestAt = frame;
         }
@@ -191,7 +191,7 @@ bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
         int slot = ReplayHashSlot(frame);
         bool last = frame == frames;
         if (slot >= 0) {
-            uint64_t recorded = ReplayHashAt(file, (uint32_t)slot), replayed = WorldHash();
+            uint64_t recorded = ReplayHashAt(file, (uint32_t)slot), replayed = QuickWorldHash();
             if (recorded != replayed) {
                 snprintf(line, lineSize, "invalid: world differs at frame %u (recorded %016llx, replayed %016llx)",
                          frame, (unsigned long long)recorded, (unsigned long long)replayed);

@@ -33,8 +33,9 @@ static void PlayOneFrame(Watch& w) {
     w.frame++;
     if (w.frame == 1) w.zombiesAtStart = CountZombies();
     int slot = ReplayHashSlot(w.frame);
-    if (w.frame == w.file.header.frameCount) slot = (int)w.file.header.hashCount - 1;
-    if (slot >= 0 && !w.differsAt && WorldHash() != ReplayHashAt(w.file, (uint32_t)slot)) w.differsAt = w.frame;
+    if (slot >= 0 && !w.differsAt && QuickWorldHash() != ReplayHashAt(w.file, (uint32_t)slot)) w.differsAt = w.frame;
+    bool last = w.frame == w.file.header.frameCount;
+    if (last && !w.differsAt && WorldHash() != ReplayHashAt(w.file, w.file.header.hashCount - 1)) w.differsAt = w.frame;
     w.ended = w.frame == w.file.header.frameCount || CurrentOutcome() != ReplayUnfinished;
 }
 
