@@ -190,7 +190,8 @@ void EnlargePicture(SDL_Surface* picture, SDL_Surface* target) {
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
-// Sets a video mode for a layout; false, leaving the state as it was, when SDL refuses it.
+// Sets a video mode for a layout; false when SDL refuses it, the layout on record unchanged
+// (the old video surface may be gone: the caller sets another mode).
 static bool SetMode(const PictureLayout& layout, bool fullscreen) {
     Uint32 flags = SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0);
     // SDL's check wants a real depth; 0 (the display's own) is what the first mode asks for.
