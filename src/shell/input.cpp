@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "shell/display.h"
 #include "shell/gamepad.h"
 #include "shell/joystick.h"
 
@@ -51,7 +52,7 @@ void SampleInput() {
     AgePressed(MouseButtonState, MouseButtonCount);
     TakeButtonEvents(SDL_MOUSEBUTTONDOWNMASK, Pressed);
     TakeButtonEvents(SDL_MOUSEBUTTONUPMASK, Up);
-    SDL_GetMouseState(&MouseX, &MouseY);
+    ReadPicturePointer(&MouseX, &MouseY);
     TakeJoystickEvents();
     ApplyPads();
 }
