@@ -127,8 +127,10 @@ async function PadScenarios(server, h) {
         ];
         for (const walk of walks) {
             await Check(`a pad: the left stick walks ${walk.name}`, async () => {
+                // Along each axis the stick pushes; well under half as far across (zombies push a little).
                 const moved = (r) => (walk.dx === 0 || r.dx * walk.dx >= 8) && (walk.dy === 0 || r.dy * walk.dy >= 8) &&
-                    (walk.dx !== 0 || Math.abs(r.dx) < 8) && (walk.dy !== 0 || Math.abs(r.dy) < 8);
+                    (walk.dx !== 0 || Math.abs(r.dx) < Math.abs(r.dy) / 2) &&
+                    (walk.dy !== 0 || Math.abs(r.dy) < Math.abs(r.dx) / 2);
                 const seen = (r) => r.before.count >= 50 && r.during.count >= 50;
                 const r = await h.MeasureInGame(session, async () => {
                     await h.WaitFrames(session, 40);
