@@ -161,6 +161,11 @@
     return p;
   }
 
+  // The touch controls shown: the game draws its pointer, which the sticks aim.
+  window.quorb.touchShown = function () {
+    if (looping && !pointerInside) SetPointerInside(true);
+  };
+
   window.quorb.touchMove = function (clientX, clientY, nudge) {
     if (looping) TouchAt(clientX, clientY, nudge);
   };
@@ -203,7 +208,8 @@
     canvas.addEventListener('pointerdown', function (e) { OnPointerButton(e, true); });
     window.addEventListener('pointerup', function (e) { OnPointerButton(e, false); });
     canvas.addEventListener('pointerenter', function () { SetPointerInside(true); });
-    canvas.addEventListener('pointerleave', function () { SetPointerInside(false); });
+    // A finger leaves the picture whenever it is lifted; the touch controls keep the pointer in.
+    canvas.addEventListener('pointerleave', function (e) { if (e.pointerType !== 'touch') SetPointerInside(false); });
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     window.addEventListener('blur', function () { OnFocusChange(false); });
     window.addEventListener('focus', function () { OnFocusChange(true); });

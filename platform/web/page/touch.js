@@ -131,6 +131,7 @@
     document.body.classList.add('touch');
     // Phones that refuse fullscreen fill the screen anyway; the button is only offered where it works.
     if (!document.fullscreenEnabled) fullscreenButton.hidden = true;
+    if (Game() && Game().touchShown) Game().touchShown();
     Layout();
     SendPad();
   }
