@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "shell/frame_loop.h"
+#include "shell/replay.h"
 
 extern "C" {
 
@@ -20,6 +21,7 @@ EMSCRIPTEN_KEEPALIVE int QuorbStart() {
 EMSCRIPTEN_KEEPALIVE int QuorbFrame() {
     RunFrame();
     if (!QuitRequested) return 1;
+    ReplayProgramEnds();
     ShutDown();
     return 0;
 }
