@@ -23,6 +23,9 @@ EMSCRIPTEN_KEEPALIVE int QuorbWatchStart() {
     return 0;
 }
 
+// How far the watched run has come: frames played, times 2, plus 1 once it has ended.
+EMSCRIPTEN_KEEPALIVE int QuorbWatchProgress() { return (int)(WatchedFrames() * 2 + (WatchedRunEnded() ? 1 : 0)); }
+
 // One shown frame of the replay; 0 once the viewer has ended it (Escape), the game being back
 // on its main menu.
 EMSCRIPTEN_KEEPALIVE int QuorbWatchFrame() {

@@ -125,6 +125,10 @@ bool WatchFrame() {
     return true;
 }
 
+unsigned WatchedFrames() { return W.frame; }
+
+bool WatchedRunEnded() { return W.ended; }
+
 void StopWatching() {
     LoadRandomState(&Kept.random);
     CameraZoomEnabled = Kept.cameraZoomEnabled;

@@ -11,5 +11,8 @@ bool StartWatching(const char* path, char* why, size_t whySize);
 // One shown frame: the viewer's keys (Space, 1/2/4/8, Right, Escape), the frames due, the
 // result once the run has ended, the flip. False once the viewer ends the watching.
 bool WatchFrame();
+// The frames of the watched run played so far, and whether it has come to its end.
+unsigned WatchedFrames();
+bool WatchedRunEnded();
 // Gives the game back its own state (options, random position, best time) on the main menu.
 void StopWatching();

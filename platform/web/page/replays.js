@@ -116,6 +116,10 @@
   // For the browser tests: watch bytes as if a file had been dropped.
   window.quorbReplays = {
     watch: function (bytes, name) { Watch(bytes, name || 'replay.qreplay'); },
-    watching: function () { return watching; }
+    watching: function () { return watching; },
+    progress: function () {
+      var p = window.Module._QuorbWatchProgress();
+      return { frame: p >> 1, ended: (p & 1) === 1 };
+    }
   };
 })();
