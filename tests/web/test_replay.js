@@ -39,7 +39,7 @@ function Changed(t, file, name, at, change) {
 }
 
 async function CrossBuildScenarios(t) {
-    await t.Check('replays get the same verdict from the desktop and the node verifier', async () => {
+    await t.Check('replay: replays get the same verdict from the desktop and the node verifier', async () => {
         const won = path.join(t.folder, 'won.qreplay');
         const left = path.join(t.folder, 'left.qreplay');
         const session = path.join(t.folder, 'session.qreplay');
@@ -66,12 +66,12 @@ async function CrossBuildScenarios(t) {
 async function PageScenarios(t, server) {
     await t.WithBrowser({ width: 900, height: 600, downloadDir: path.join(t.folder, 'downloads') }, async (session) => {
         const b = t.b;
-        await t.Check('a run played in the page verifies on the desktop and in node', async () => {
+        await t.Check('replay: a run played in the page verifies on the desktop and in node', async () => {
             await b.Navigate(session, server.url);
             await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 20000,
                             'the first frame');
-            await t.ClickGamePixel(session, 100, 290);
-            await t.WaitFrames(session, 5);
+            await t.WaitForMenu(session, 20000);  // the menu slides in first
+            await t.EnsureGame(session);
             await t.MoveToGamePixel(session, 500, 200);
             await b.KeyDown(session, 'd');
             await t.WaitFrames(session, 40);
@@ -83,17 +83,26 @@ async function PageScenarios(t, server) {
             await b.WaitFor(session, '!window.quorb.running()', 10000, 'the game to end');
             await t.ClickElement(session, '#replays summary');
             await t.ClickElement(session, '#replay-last');
-            const bytes = await t.WaitForDownload(session, 'lastrun.qreplay');
+            let bytes;
+            try {
+                bytes = await t.WaitForDownload(session, 'lastrun.qreplay');
+            } catch (error) {
+                const status = await b.Evaluate(session, 'document.getElementById("replay-status").textContent');
+                const files = await b.Evaluate(session, 'Module.FS.readdir("/save").join(" ")');
+                throw new Error(`${error.message}; the Replays control says: ${status}; the game's folder holds: ${files}; ` +
+                                `page messages: ${session.errors.join(' | ')}`);
+            }
             const file = path.join(t.folder, 'page-run.qreplay');
             fs.writeFileSync(file, bytes);
             const verdict = VerifyBoth(t, file);
-            t.Expect(verdict.status === 0 && /^valid: left in /.test(verdict.out), verdict.out);
+            // The player starts among zombies: the game may be lost before it is left.
+            t.Expect(verdict.status === 0 && /^valid: (left|lost) in /.test(verdict.out), verdict.out);
             return `${bytes.length} bytes: ${verdict.out}`;
         });
     });
     await t.WithBrowser({ width: 900, height: 600 }, async (session) => {
         const b = t.b;
-        await t.Check('a desktop replay plays in the page to its end, and Escape gives the game back', async () => {
+        await t.Check('replay: a desktop replay plays in the page to its end, and Escape gives the game back', async () => {
             const file = path.join(t.folder, 'short.qreplay');
             Autoplay(t, ['--seed', '4', '--frames', '150', '--record', file]);
             await b.Navigate(session, server.url);
@@ -112,7 +121,7 @@ async function PageScenarios(t, server) {
             t.Expect(await b.Evaluate(session, 'window.quorb.running()'), 'the game stopped after the replay');
             return 'all 151 frames played, then the game again';
         });
-        await t.Check('a file from another map is refused in the page with its reason', async () => {
+        await t.Check('replay: a file from another map is refused in the page with its reason', async () => {
             const bytes = fs.readFileSync(path.join(t.folder, 'short.qreplay'));
             bytes[24] ^= 1;
             await b.Evaluate(session, `window.quorbReplays.watch(Uint8Array.from(atob('${bytes.toString('base64')}'),
@@ -126,7 +135,7 @@ async function PageScenarios(t, server) {
 }
 
 // t: { Check, Expect, WithBrowser, b, desktop, nodeReplay, folder (holding Media/), ClickGamePixel,
-// MoveToGamePixel, ClickElement, WaitFrames, WaitForDownload }
+// MoveToGamePixel, ClickElement, WaitFrames, WaitForDownload, WaitForMenu, EnsureGame }
 async function ReplayScenarios(t, server) {
     await CrossBuildScenarios(t);
     await PageScenarios(t, server);

@@ -649,7 +649,7 @@ async function Main() {
         // watched in the page.
         await ReplayScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, nodeReplay: Options.nodeReplay,
                                 folder: DesktopFolder(), ClickGamePixel, MoveToGamePixel, ClickElement, WaitFrames,
-                                WaitForDownload }, server);
+                                WaitForDownload, WaitForMenu, EnsureGame }, server);
     } finally {
         await server.close();
     }
