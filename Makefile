@@ -7,7 +7,8 @@ JOBS       ?= $(shell nproc)
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
 .PHONY: all deps build run test test-asan test-compat test-window bench fuzz clean install deb test-package \
-	package-deps web play-web web-test-deps test-web bench-web
+	package-deps web play-web web-test-deps test-web bench-web \
+	windows test-windows
 
 all: build
 
@@ -124,5 +125,21 @@ bench-web: web build web-test-deps
 	@$(WEB_ENV) cmake --build $(WEB_BUILD)/bench-cmake -j $(JOBS) --target worst_frame_timer
 	@$(WEB_TEST_ENV) node tests/web/figures.js --site $(WEB_BUILD)/site --desktop $(BUILD) --bench $(WEB_BUILD)/bench
 
+# The Windows build: build-win/quorb-windows.zip, cross-built with mingw-w64. SDL 1.2, SDL_mixer,
+# libogg and libvorbis come from Debian's sources and are built once into build-win/libs.
+WIN_BUILD ?= build-win
+WIN_CMAKE  = cmake -S . -B $(WIN_BUILD)/cmake -DCMAKE_TOOLCHAIN_FILE=platform/windows/mingw-toolchain.cmake \
+	-DCMAKE_BUILD_TYPE=Release -DQUORB_BENCH=OFF -DQUORB_WINDOWS_LIBS=$(CURDIR)/$(WIN_BUILD)/libs \
+	-DQUORB_MEDIA_DIR=$(CURDIR)/Media
+
+windows:
+	@sh scripts/install-deps windows
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target media quorb-autoplay
+	@JOBS=$(JOBS) sh platform/windows/build-libs $(WIN_BUILD)
+	@$(WIN_CMAKE) >/dev/null
+	@cmake --build $(WIN_BUILD)/cmake -j $(JOBS)
+	@sh platform/windows/make-zip $(WIN_BUILD)/cmake $(WIN_BUILD) Media
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WIN_BUILD)

@@ -21,6 +21,7 @@ EMSCRIPTEN_KEEPALIVE int QuorbStart() {
 EMSCRIPTEN_KEEPALIVE int QuorbFrame() {
     RunFrame();
     if (!QuitRequested) return 1;
+    // A game left through the overlay's Exit keeps its replay, as on the desktop.
     ReplayProgramEnds();
     ShutDown();
     return 0;

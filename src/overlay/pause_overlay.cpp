@@ -13,6 +13,11 @@
 #include "shell/frame_timing.h"
 #include "shell/input.h"
 
+// Windows' C library writes text mode unless told otherwise: every LF byte would gain a CR.
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 float OverlayOpenness = 0;
 Uint8 OverlayRequested = 0;
 std::tm OverlayClock = {};
@@ -51,9 +56,18 @@ std::string FormatClockLine(const std::tm& t) {
     return line;
 }
 
+// The local time of a moment; false when it has none.
+static bool LocalTime(time_t moment, std::tm* local) {
+#ifdef _WIN32
+    return localtime_s(local, &moment) == 0;
+#else
+    return localtime_r(&moment, local) != nullptr;
+#endif
+}
+
 static void ReadOverlayClock() {
     time_t now = time(nullptr);
-    OverlayClockKnown = now != (time_t)-1 && localtime_r(&now, &OverlayClock) != nullptr;
+    OverlayClockKnown = now != (time_t)-1 && LocalTime(now, &OverlayClock);
 }
 
 void RunOverlay() {
@@ -153,7 +167,7 @@ void SaveScreenshot() {
         char name[32];
         snprintf(name, sizeof(name), "screenshot%d.bmp", n);
         // An exclusive create never touches an existing file, readable or not.
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
         if (fd >= 0) {
             WriteSnapshot(fd, name);
             return;

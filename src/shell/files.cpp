@@ -1,13 +1,26 @@
 #include "shell/files.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+// Windows' C library writes text mode unless told otherwise: every LF byte would gain a CR.
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 static bool WriteAll(int fd, const char* bytes, size_t length) {
     while (length > 0) {
-        ssize_t written = write(fd, bytes, length);
+        ssize_t written = write(fd, bytes, (unsigned)length);
         if (written <= 0) return false;
         bytes += written;
         length -= (size_t)written;
@@ -15,15 +28,35 @@ static bool WriteAll(int fd, const char* bytes, size_t length) {
     return true;
 }
 
+#ifdef _WIN32
+// Windows has no fsync; _commit flushes the file's buffers to the disk.
+static bool FlushToDisk(int fd) {
+    return _commit(fd) == 0;
+}
+
+// Windows' rename refuses to replace an existing file: the move that replaces is the system's own.
+static bool MoveIntoPlace(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+#else
+static bool FlushToDisk(int fd) {
+    return fsync(fd) == 0;
+}
+
+static bool MoveIntoPlace(const char* from, const char* to) {
+    return rename(from, to) == 0;
+}
+#endif
+
 bool WriteFileAtomically(const char* path, const void* data, size_t size) {
     char tempPath[4096];
     int length = snprintf(tempPath, sizeof tempPath, "%s.%ld.tmp", path, (long)getpid());
     if (length < 0 || length >= (int)sizeof tempPath) return false;
-    int fd = open(tempPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = open(tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0644);
     if (fd < 0) return false;
-    bool written = WriteAll(fd, (const char*)data, size) && fsync(fd) == 0;
+    bool written = WriteAll(fd, (const char*)data, size) && FlushToDisk(fd);
     written = close(fd) == 0 && written;
-    if (written && rename(tempPath, path) == 0) return true;
+    if (written && MoveIntoPlace(tempPath, path)) return true;
     unlink(tempPath);
     return false;
 }

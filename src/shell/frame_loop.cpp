@@ -2,16 +2,26 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <SDL_mixer.h>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <direct.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 #include "frontend/menus.h"
 #include "frontend/run_timer.h"
 #include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
 #include "render/world_renderer.h"
+#include "shell/display.h"
 #include "shell/input.h"
+#include "shell/joystick.h"
 #include "shell/media.h"
 #include "shell/replay.h"
 #include "sim/game_update.h"
@@ -24,15 +34,36 @@ int ScreenState = MainMenu;
 static const Uint32 MinFrameMs = 16;
 
 // Without an X display SDL 1.2 quietly falls back to a text-mode driver
-// that floods the terminal; say what is needed instead.
+// that floods the terminal; say what is needed instead. Windows has no X and always a display.
 static bool HasDisplay() {
+#ifdef _WIN32
+    return true;
+#else
     const char* display = getenv("DISPLAY");
     const char* driver = getenv("SDL_VIDEODRIVER");
     return (display && *display) || (driver && *driver);
+#endif
+}
+
+// Started from a shortcut or another folder, the Windows game still finds its media: when the
+// working folder has no Media, it works in its program's folder (and keeps its files there, as a
+// portable game does). Linux installs start through a launcher that does the same.
+static void FindGameFolder() {
+#ifdef _WIN32
+    if (_access("Media", 0) == 0) return;
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path) return;
+    char* slash = strrchr(path, '\\');
+    if (!slash) return;
+    *slash = 0;
+    if (_chdir(path) != 0) fprintf(stderr, "quorb: cannot enter %s\n", path);
+#endif
 }
 
 bool StartUp(int bitsPerPixel) {
     srand((unsigned)time(nullptr));
+    FindGameFolder();
     if (!HasDisplay()) {
         fprintf(stderr, "quorb: no graphical display (DISPLAY is not set); "
                         "run it under X, or headless with: xvfb-run ./quorb\n");
@@ -43,12 +74,12 @@ bool StartUp(int bitsPerPixel) {
         return false;
     }
     SDL_ShowCursor(0);
-    ScreenSurface = SDL_SetVideoMode(640, 480, bitsPerPixel, SDL_DOUBLEBUF);
-    if (!ScreenSurface) {
-        fprintf(stderr, "quorb: cannot open the 640x480 window: %s\n", SDL_GetError());
+    if (!OpenDisplay(bitsPerPixel)) {
+        fprintf(stderr, "quorb: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
     SDL_WM_SetCaption("Quorb", nullptr);
+    OpenJoysticks();
     LoadMedia();
     InitOverlayKit();
     return true;
@@ -88,7 +119,7 @@ void RunFrame() {
     ReplayAfterSampleInput();
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
-    SDL_Flip(ScreenSurface);
+    PresentFrame();
     DrainEvents();
     Uint32 spent = SDL_GetTicks() - start;
     if (spent < MinFrameMs) SDL_Delay(MinFrameMs - spent);

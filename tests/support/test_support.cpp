@@ -1,10 +1,16 @@
 #include "test_support.h"
 
 #include <dirent.h>
-#include <ftw.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <filesystem>
+#else
+#include <ftw.h>
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +49,25 @@ std::vector<std::string> FolderNames() {
     return names;
 }
 
+#ifdef _WIN32
+static char TempDirPath[MAX_PATH + 32];
+
+static void RemoveTempDir() {
+    std::error_code ignored;
+    if (chdir(std::filesystem::temp_directory_path(ignored).string().c_str()) == 0) {
+        std::filesystem::remove_all(TempDirPath, ignored);
+    }
+}
+
+// Windows has no mkdtemp: a unique name from _mktemp_s, then the folder.
+static bool MakeTempDir() {
+    char base[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof base, base);
+    if (length == 0 || length >= sizeof base) return false;
+    snprintf(TempDirPath, sizeof(TempDirPath), "%squorb-test-XXXXXX", base);
+    return _mktemp_s(TempDirPath, strlen(TempDirPath) + 1) == 0 && _mkdir(TempDirPath) == 0;
+}
+#else
 static char TempDirPath[64];
 
 static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
@@ -54,9 +79,14 @@ static void RemoveTempDir() {
     if (chdir("/tmp") == 0) nftw(TempDirPath, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-std::string EnterTempDir() {
+static bool MakeTempDir() {
     snprintf(TempDirPath, sizeof(TempDirPath), "/tmp/quorb-test-XXXXXX");
-    if (!mkdtemp(TempDirPath)) return std::string();
+    return mkdtemp(TempDirPath) != nullptr;
+}
+#endif
+
+std::string EnterTempDir() {
+    if (!MakeTempDir()) return std::string();
     if (chdir(TempDirPath) != 0) return std::string();
     static bool cleanupRegistered = false;
     if (!cleanupRegistered) atexit(RemoveTempDir);
@@ -149,11 +179,25 @@ bool SaveTestFont(const std::string& path, int cellPitch, const int* widths) {
     return saved;
 }
 
-std::string BuildDir() {
+// The path of the running test program.
+static std::string SelfPath() {
     char self[4096];
+#ifdef _WIN32
+    DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+    if (length == 0 || length >= sizeof self) return std::string();
+    std::string path(self, length);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+#else
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0) return std::string();
-    std::string testDir(self, (size_t)length);
+    return std::string(self, (size_t)length);
+#endif
+}
+
+std::string BuildDir() {
+    std::string testDir = SelfPath();
+    if (testDir.empty()) return std::string();
     std::string buildDir = testDir.substr(0, testDir.rfind('/'));
     return buildDir.substr(0, buildDir.rfind('/'));
 }
@@ -165,13 +209,21 @@ int RunCommand(const std::string& command, std::string& output) {
     char chunk[512];
     for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, n);
     int status = pclose(pipe);
+#ifdef _WIN32
+    return status;  // Windows' pclose gives the exit status itself
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
 
 int RunBuiltTool(const char* tool, const std::string& args, std::string& output) {
     std::string buildDir = BuildDir();
     if (buildDir.empty()) return -1;
+#ifdef _WIN32
+    return RunCommand("\"" + buildDir + "/" + tool + ".exe\" " + args, output);
+#else
     return RunCommand("'" + buildDir + "/" + tool + "' " + args, output);
+#endif
 }
 
 SDL_Surface* MakeScreenLikeSurface(int w, int h) {

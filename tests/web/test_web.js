@@ -16,6 +16,9 @@ const path = require('path');
 const b = require('./browser');
 const p = require('./pictures');
 const { CompareAutoplay } = require('./autoplay_compare');
+const { PadScenarios } = require('./pads');
+const { TouchScenarios } = require('./touch_scenarios');
+const { OfflineScenarios } = require('./offline_scenarios');
 const { ReplayScenarios } = require('./test_replay');
 
 function ParseArguments(argv) {
@@ -251,11 +254,11 @@ async function EnsureGame(session) {
 // starts among zombies, which can hide the player and its shots and can end the game; so a
 // second or third try waits for the game to be lost and measures early in a new one. A key or
 // button that does nothing fails every time.
-async function MeasureInGame(session, measure, shows) {
+async function MeasureInGame(session, measure, shows, ensureGame = EnsureGame) {
     const earlier = [];
     for (let attempt = 1; ; attempt++) {
         if (attempt > 1) await WaitForMenu(session, 60000);
-        await EnsureGame(session);
+        await ensureGame(session);
         const result = await measure();
         const lost = await MenuShown(session);
         if ((shows(result) && !lost) || attempt === 3) return { ...result, attempts: attempt, earlier };
@@ -644,6 +647,15 @@ async function Main() {
     try {
         await BrowserScenarios(server);
         await LargeWindowScenarios(server);
+        // ---- Gamepads: the session again with scripted pads (pads.js).
+        await PadScenarios(server, {
+            Check, Expect, WithBrowser, ExpectNoPageErrors, WaitFrames, Canvas, MenuShown, EnsureGame, MeasureInGame,
+            OverlayBarShown, CountWhiteInPage, MenuFrames, PlayerArea, ResumeButton,
+        });
+        // ---- Phones and tablets: the touch controls, and the page kept for offline play.
+        await TouchScenarios({ server, Check, Expect, WithBrowser, MenuShown, Canvas, OverlayBarShown, CountWhiteInPage,
+                               MeasureInGame, ExpectNoPageErrors, MenuFrames, Work, Options, DesktopFolder });
+        await OfflineScenarios({ Check, Expect, WithBrowser, MenuShown, ExpectNoPageErrors, MenuFrames, Work, Options });
         await HostileBrowserScenarios(server);
         // Replays: the same files judged alike by both builds, a run from the page, a desktop run
         // watched in the page.

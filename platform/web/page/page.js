@@ -148,6 +148,31 @@
     Queue(Focus, inside ? 1 : 0, MouseFocus);
   }
 
+  // ---- Hooks for the touch controls (touch.js): in the menus and the pause overlay a finger
+  // is the pointer, and a tap a click of the left button at its place.
+
+  // nudge puts the pointer a pixel beside the place (towards the middle), so that a finger
+  // landing where the pointer already was still shows the game a moving pointer.
+  function TouchAt(clientX, clientY, nudge) {
+    if (!pointerInside) SetPointerInside(true);
+    var p = GamePoint({ clientX: clientX, clientY: clientY });
+    if (nudge) p[0] += p[0] < GameWidth / 2 ? 1 : -1;
+    Queue(Motion, p[0], p[1]);
+    return p;
+  }
+
+  window.quorb.touchMove = function (clientX, clientY, nudge) {
+    if (looping) TouchAt(clientX, clientY, nudge);
+  };
+
+  window.quorb.touchButton = function (down, clientX, clientY) {
+    if (!looping || !!heldButtons[1] === down) return;
+    var p = TouchAt(clientX, clientY);
+    if (down) StartMusicOnGesture();
+    heldButtons[1] = down;
+    Queue(down ? ButtonDown : ButtonUp, 1, p[0], p[1]);
+  };
+
   // A button let go outside the page never comes back as an event; let it go here.
   function ReleaseButtons() {
     for (var b in heldButtons) {
@@ -376,6 +401,16 @@
     canvas.focus();
     looping = true;
     requestAnimationFrame(Tick);
+    KeepOffline();
+  }
+
+  // ---- Offline: a service worker keeps this build's files once the game has all of them.
+  // Only where the browser offers one (secure pages; not plain http elsewhere, nor some private
+  // windows); anywhere else the page plays as it always has.
+
+  function KeepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(function () {});
   }
 
   // ---- Loading.

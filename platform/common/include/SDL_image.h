@@ -1,6 +1,6 @@
-/* The part of SDL_image the game uses, for the web build (web_image.c implements it). */
-#ifndef QUORB_WEB_SDL_IMAGE_H
-#define QUORB_WEB_SDL_IMAGE_H
+/* The part of SDL_image the game uses, for the builds without it (stb_image_load.c implements it). */
+#ifndef QUORB_STB_SDL_IMAGE_H
+#define QUORB_STB_SDL_IMAGE_H
 
 #include "SDL.h"
 

@@ -1,5 +1,5 @@
-// The tools' PNG writer in the web build, through stb_image_write (the desktop's uses libpng,
-// which the web build does not have).
+// The tools' PNG writer in the browser and Windows builds, through stb_image_write (the Linux
+// build's uses libpng, which those builds do not have).
 #include "png_file.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION

@@ -1,6 +1,6 @@
-// IMG_Load for the web build, through stb_image: the surfaces SDL_image gives for the game's
-// PNG files (32-bit RGBA or 24-bit RGB, red first in memory), so the conversions that follow
-// produce the same pixels as on the desktop.
+// IMG_Load for the builds without SDL_image (the browser's and Windows'), through stb_image:
+// the surfaces SDL_image gives for the game's PNG files (32-bit RGBA or 24-bit RGB, red first
+// in memory), so the conversions that follow produce the same pixels as on the desktop.
 #include "SDL_image.h"
 
 #include <string.h>

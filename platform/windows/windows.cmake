@@ -1,0 +1,28 @@
+# The libraries of the Windows build, in place of the Linux build's pkg-config ones: SDL 1.2 and
+# SDL_mixer cross-built by build-libs, SDL_image's IMG_Load through stb_image. Sets up the
+# target the rest of the build links (PkgConfig::SDLALL).
+set(QUORB_WINDOWS_LIBS "${CMAKE_SOURCE_DIR}/build-win/libs" CACHE PATH "SDL and SDL_mixer cross-built for Windows")
+if(NOT EXISTS ${QUORB_WINDOWS_LIBS}/lib/libSDL.dll.a OR NOT EXISTS ${QUORB_WINDOWS_LIBS}/lib/libSDL_mixer.dll.a)
+  message(FATAL_ERROR "QUORB_WINDOWS_LIBS must hold SDL and SDL_mixer for Windows (platform/windows/build-libs)")
+endif()
+get_filename_component(QUORB_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
+add_library(quorbimage STATIC ${QUORB_PLATFORM_DIR}/common/stb_image_load.c)
+target_include_directories(quorbimage PUBLIC ${QUORB_PLATFORM_DIR}/common/include ${QUORB_WINDOWS_LIBS}/include/SDL
+                                      PRIVATE /usr/include/stb)
+
+# SDLmain supplies the entry point and calls the game's main (SDL.h renames it SDL_main).
+add_library(PkgConfig::SDLALL INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SDLALL INTERFACE ${QUORB_WINDOWS_LIBS}/include/SDL)
+target_compile_definitions(PkgConfig::SDLALL INTERFACE main=SDL_main)
+target_link_libraries(PkgConfig::SDLALL INTERFACE quorbimage mingw32 ${QUORB_WINDOWS_LIBS}/lib/libSDLmain.a
+  ${QUORB_WINDOWS_LIBS}/lib/libSDL_mixer.dll.a ${QUORB_WINDOWS_LIBS}/lib/libSDL.dll.a user32 gdi32 winmm)
+# A program's SDL_main may sit in a static library (the tests' shared main): asked for up front,
+# it is taken from there before SDLmain, which calls it, is read.
+target_link_options(PkgConfig::SDLALL INTERFACE -Wl,--undefined=SDL_main)
+
+# POSIX calls the tools and tests make that Windows' C library spells differently.
+set(QUORB_POSIX_SHIM ${CMAKE_CURRENT_LIST_DIR}/posix_shim.h)
+
+# The SDL libraries go beside the programs, so they start from the build folder.
+file(COPY ${QUORB_WINDOWS_LIBS}/bin/SDL.dll ${QUORB_WINDOWS_LIBS}/bin/SDL_mixer.dll DESTINATION ${CMAKE_BINARY_DIR})
