@@ -114,7 +114,8 @@ web-test-deps:
 
 test-web: web build web-test-deps
 	@$(WEB_TEST_ENV) node tests/web/test_web.js --site $(WEB_BUILD)/site --desktop $(BUILD) \
-		--node-autoplay $(WEB_BUILD)/quorb-autoplay.js --work $(WEB_BUILD)/tests/run
+		--node-autoplay $(WEB_BUILD)/quorb-autoplay.js --node-replay $(WEB_BUILD)/quorb-replay.js \
+		--work $(WEB_BUILD)/tests/run
 
 # The browser's figures beside the desktop's, measured in one run (benchmarks, not tests).
 bench-web: web build web-test-deps

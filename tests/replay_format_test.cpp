@@ -209,8 +209,11 @@ static std::string PacingVerdict(const std::vector<int>& times) {
 }
 
 // A frame starts at least 16 ms after the one before and is measured somewhere inside, so k
-// frames in a row measure at least 16 (k - 1) ms; exactly that much is possible.
-TEST(ReplayFormatTest, PacingAllowsWhatTheFrameLoopCanDoAndNothingFaster) {
+// frames in a row measure at least 16 (k - 1) ms on the desktop; the page's pacing by animation
+// frames can put one frame's worth less between them: 16 (k - 2) ms is the bound, exactly.
+TEST(ReplayFormatTest, PacingAllowsWhatTheFrameLoopsCanDoAndNothingFaster) {
+    std::vector<int> slow(34, 15);
+    slow[0] = 16;
     struct Case {
         std::vector<int> times;
         const char* verdict;
@@ -218,12 +221,11 @@ TEST(ReplayFormatTest, PacingAllowsWhatTheFrameLoopCanDoAndNothingFaster) {
         {{16, 16, 16, 16}, "ok"},
         {{0, 16, 16, 16}, "ok"},                 // the first measurement right after the frame began
         {{1, 31, 1, 31, 1}, "ok"},               // late and early measurements alternating
-        {{16, 16, 0, 32, 16}, "ok"},
         {{200, 0, 16, 16}, "ok"},                // a slow frame buys nothing for the frames after
-        {{16, 0, 0, 16}, "invalid: frames 2 to 3 ran faster than the game's pacing allows"},
-        {{16, 16, 10, 10, 10, 10, 16}, "invalid: frames 3 to 5 ran faster than the game's pacing allows"},
-        {{16, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15},
-         "invalid: frames 2 to 18 ran faster than the game's pacing allows"},
+        {{16, 0, 0, 16, 16}, "ok"},              // two frames in no time: the most the bound allows
+        {{16, 0, 0, 0, 16}, "invalid: frames 2 to 4 ran faster than the game's pacing allows"},
+        {{16, 16, 5, 5, 5, 5, 16}, "invalid: frames 3 to 5 ran faster than the game's pacing allows"},
+        {slow, "invalid: frames 2 to 34 ran faster than the game's pacing allows"},
         {{16, 16, -40, 16}, "invalid: frames 3 to 3 ran faster than the game's pacing allows"},
     };
     for (const Case& c : cases) {

@@ -238,3 +238,40 @@ TEST(ReplayTamperTest, ClaimsThatDoNotMatchTheRunAreRefused) {
         EXPECT_EQ(Verify("changed.qreplay").rfind(c.verdict, 0), 0u) << Verify("changed.qreplay");
     }
 }
+
+// The command-line tool: one line, status 0 only for a valid run, 1 for any other verdict,
+// 2 for a wrong command line; info shows the header and the result without playing.
+TEST(ReplayToolTest, VerdictsAndStatuses) {
+    if (!StartInTempFolder()) GTEST_SKIP() << "the media have not been generated";
+    if (BuildDir().empty()) GTEST_SKIP() << "no build folder";
+    ASSERT_EQ(PlayGame(BotGame(100, "bot.qreplay")).replayFault, "");
+    std::string bytes = ReadFileBytes("bot.qreplay");
+    WriteTextFile("cut.qreplay", bytes.substr(0, 250));
+    std::string other = bytes;
+    other[24] ^= 1;
+    WriteTextFile("other.qreplay", other);
+    std::string folder = std::string(getcwd(nullptr, 0));
+    struct Case {
+        std::string args;
+        int status;
+        const char* output;  // the start of the output
+    } cases[] = {
+        {"verify " + folder + "/bot.qreplay", 0, "valid: unfinished in 00:00:01:600, "},
+        {"verify " + folder + "/cut.qreplay", 1, "unreadable: truncated at byte 250\n"},
+        {"verify " + folder + "/other.qreplay", 1, "invalid: recorded on another map (hash "},
+        {"verify " + folder + "/missing.qreplay", 1, "unreadable: cannot open "},
+        {"info " + folder + "/bot.qreplay", 0, "format        1\ngame version  1.0\n"},
+        {"verify", 2, "usage: quorb-replay verify FILE | info FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string output;
+        // The tool reads Media/ from the folder it runs in.
+        int status = RunCommand("cd '" + folder + "' && '" + BuildDir() + "/quorb-replay' " + c.args, output);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(output.rfind(c.output, 0), 0u) << output;
+    }
+    std::string info;
+    RunCommand("cd '" + folder + "' && '" + BuildDir() + "/quorb-replay' info bot.qreplay", info);
+    EXPECT_NE(info.find("result        unfinished in 00:00:01:600, "), std::string::npos) << info;
+}

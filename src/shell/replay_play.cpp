@@ -57,7 +57,10 @@ bool CheckReplayOrigin(const ReplayFile& file, char* why, size_t whySize) {
 }
 
 // Each frame starts at least 16 ms after the one before, and its length is measured somewhere
-// inside it; so the measurements of k frames in a row span at least 16 (k - 1) ms.
+// inside it; so the measurements of k frames in a row span at least 16 (k - 1) ms. The page paces
+// its frames by the browser's animation-frame times rather than the game's clock, so there a
+// frame can start up to one frame's worth earlier by the game's clock: one frame of slack, the
+// same for every recording, which a run can never gain more than 16 ms from in all.
 bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize) {
     ReplayDecoder decoder;
     StartReplayDecoder(&decoder, file);
@@ -67,7 +70,7 @@ bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize) {
         if (!DecodeReplayFrame(&decoder)) return true;  // the frame check tells what is wrong there
         spent += decoder.input.frameTimeMs;
         long long slack = spent - (long long)ReplayMinFrameMs * frame;
-        if (slack < best - ReplayMinFrameMs) {
+        if (slack < best - 2 * ReplayMinFrameMs) {
             snprintf(why, whySize, "invalid: frames %u to %u ran faster than the game's pacing allows", bestAt + 1,
                      frame);
             return false;
