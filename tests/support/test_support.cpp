@@ -230,7 +230,12 @@ std::string BuildDir() {
 }
 
 int RunCommand(const std::string& command, std::string& output) {
+#ifdef _WIN32
+    // cmd /c drops the first and the last quote of its line: one more pair keeps the command's own.
+    FILE* pipe = popen(("\"" + command + " 2>&1\"").c_str(), "r");
+#else
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+#endif
     if (!pipe) return -1;
     output.clear();
     char chunk[512];
@@ -247,7 +252,10 @@ int RunBuiltTool(const char* tool, const std::string& args, std::string& output)
     std::string buildDir = BuildDir();
     if (buildDir.empty()) return -1;
 #ifdef _WIN32
-    return RunCommand("\"" + buildDir + "/" + tool + ".exe\" " + args, output);
+    // Windows' command interpreter quotes with double quotes only.
+    std::string quoted = args;
+    std::replace(quoted.begin(), quoted.end(), '\'', '"');
+    return RunCommand("\"" + buildDir + "/" + tool + ".exe\" " + quoted, output);
 #else
     return RunCommand("'" + buildDir + "/" + tool + "' " + args, output);
 #endif
