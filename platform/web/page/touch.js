@@ -13,7 +13,7 @@
   var PadActivity = 0.5;      // a gamepad axis pushed this far, or any button, means a pad is used
   // When a game ends under the player's thumbs, a thumb coming down again at once means the
   // stick, not the menu button that has just appeared there (Quit sits in the lower-left corner).
-  var TapGuardFrames = 30;
+  var TapGuardFrames = 40;
 
   var layer = document.getElementById('touch');
   var pauseButton = document.getElementById('pause');
