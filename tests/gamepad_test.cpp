@@ -314,6 +314,17 @@ TEST_F(GamepadTest, AimedPointerStaysWhenLetGoUntilTheMouseMoves) {
     SampleInput();
     EXPECT_EQ(MouseX, 10);
     EXPECT_EQ(MouseY, 20);
+
+    // A mouse click where the mouse stands takes the pointer back too.
+    SetPadReading(0, Pad(0, 0, 1, 0));
+    SampleInput();
+    SetPadReading(0, Neutral());
+    SampleInput();
+    ASSERT_EQ(MouseX, 580);  // out from where the player now stands
+    PushMouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT);
+    SampleInput();
+    EXPECT_EQ(MouseX, 10);
+    EXPECT_EQ(MouseY, 20);
 }
 
 TEST_F(GamepadTest, MenuPointerMovesWithEitherStickAndKeepsFractions) {

@@ -190,7 +190,8 @@ void EnlargePicture(SDL_Surface* picture, SDL_Surface* target) {
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
-// Sets a video mode for a layout; false, leaving the state as it was, when SDL refuses it.
+// Sets a video mode for a layout; false when SDL refuses it, the layout on record unchanged
+// (the old video surface may be gone: the caller sets another mode).
 static bool SetMode(const PictureLayout& layout, bool fullscreen) {
     Uint32 flags = SDL_DOUBLEBUF | (fullscreen ? SDL_FULLSCREEN : 0);
     // SDL's check wants a real depth; 0 (the display's own) is what the first mode asks for.
@@ -241,22 +242,28 @@ static void RememberDesktop() {
     DesktopHeight = info ? info->current_h : 0;
 }
 
+// The window of old: the game draws straight into the video surface and it is flipped.
+static bool OpenPlainWindow(int bitsPerPixel) {
+    ScreenSurface = SDL_SetVideoMode(PictureWidth, PictureHeight, bitsPerPixel, SDL_DOUBLEBUF);
+    VideoSurface = ScreenSurface;
+    Display = ScaledWindowLayout(1);
+    DisplayFullscreen = false;
+    return ScreenSurface != nullptr;
+}
+
 bool OpenDisplay(int bitsPerPixel) {
     RememberDesktop();
     if (OffscreenPicture) SDL_FreeSurface(OffscreenPicture);
     OffscreenPicture = nullptr;
     VideoBits = bitsPerPixel;
     PictureLayout window = ChooseWindowLayout(Launch, DesktopWidth, DesktopHeight);
-    if (!Launch.fullscreen && IsPlainWindow(window)) {
-        ScreenSurface = SDL_SetVideoMode(PictureWidth, PictureHeight, bitsPerPixel, SDL_DOUBLEBUF);
-        VideoSurface = ScreenSurface;
-        Display = window;
-        DisplayFullscreen = false;
-        return ScreenSurface != nullptr;
-    }
+    if (!Launch.fullscreen && IsPlainWindow(window)) return OpenPlainWindow(bitsPerPixel);
     bool opened = Launch.fullscreen && SetMode(ChooseFullscreenLayout(Launch, DesktopWidth, DesktopHeight), true);
     if (Launch.fullscreen && !opened) fprintf(stderr, "quorb: full screen refused (%s); opening a window\n", SDL_GetError());
-    if (!opened && !SetMode(window, false)) return false;
+    if (!opened && !SetMode(window, false)) {
+        fprintf(stderr, "quorb: no %dx%d window (%s); opening 640x480\n", window.windowW, window.windowH, SDL_GetError());
+        return OpenPlainWindow(bitsPerPixel);
+    }
     ScreenSurface = nullptr;
     return UseOffscreenPicture();
 }
@@ -275,10 +282,15 @@ void ToggleFullscreen() {
     SetMode(window, false);
 }
 
+// In the page the browser owns F11 and the page has its own full-screen button.
 static bool ToggleAsked() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
     bool alt = KeyState[SDLK_LALT] != Up || KeyState[SDLK_RALT] != Up || (SDL_GetModState() & KMOD_ALT);
     bool enter = KeyState[SDLK_RETURN] == Pressed || KeyState[SDLK_KP_ENTER] == Pressed;
     return KeyState[SDLK_F11] == Pressed || (alt && enter);
+#endif
 }
 
 void PresentFrame() {

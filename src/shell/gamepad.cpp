@@ -255,6 +255,10 @@ void ApplyPads() {
         DeviceY = MouseY;
         PointerOwned = false;
     }
+    // So does a click of the mouse where it stands (a pad's own press is never Pressed here yet).
+    for (int button = SDL_BUTTON_LEFT; button <= SDL_BUTTON_RIGHT; button++) {
+        if (MouseButtonState[button] == Pressed) PointerOwned = false;
+    }
     bool held[PadOutputCount] = {};
     bool twinStick = TwinStickMode();
     for (int slot = 0; slot < PadSlotCount; slot++) {

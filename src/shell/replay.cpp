@@ -67,6 +67,36 @@ uint64_t WorldHash() {
     return hash;
 }
 
+// 32-bit words folded in one at a time: a quarter of the multiplications of a byte-wise hash.
+static inline void HashWord(uint64_t& hash, uint32_t word) { hash = (hash ^ word) * 1099511628211ull; }
+
+static inline void HashFloat(uint64_t& hash, float value) {
+    uint32_t word;
+    memcpy(&word, &value, 4);
+    HashWord(hash, word);
+}
+
+uint64_t QuickWorldHash() {
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) {
+            HashWord(hash, (uint32_t)(TerrainBins.count[x][y] << 8 | ActorBins.count[x][y]));
+            for (int k = 0; k < ActorBins.count[x][y]; k++) {
+                const Actor* a = ActorBins.actors[x][y][k];
+                HashWord(hash, (uint32_t)a->type);
+                HashFloat(hash, a->x);
+                HashFloat(hash, a->y);
+                HashFloat(hash, a->angle);
+                HashFloat(hash, a->vx);
+                HashFloat(hash, a->vy);
+                HashFloat(hash, a->cooldown);
+                HashFloat(hash, a->health);
+            }
+        }
+    }
+    return hash;
+}
+
 int CountZombies() {
     int zombies = 0;
     for (int y = 0; y < MapHeight; y++) {
@@ -165,7 +195,7 @@ bool RecordFrameTime(int frameTimeMs) {
     RecordedBytes += (uint32_t)EncodeReplayFrame(&Encoder, PendingInput, RecordedFrames + RecordedBytes);
     RecordedFrameCount++;
     if (RecordedFrameCount == 1) ZombiesAtStart = CountZombies();
-    if (ReplayHashSlot(RecordedFrameCount) >= 0) RecordedHashes[RecordedHashCount++] = WorldHash();
+    if (ReplayHashSlot(RecordedFrameCount) >= 0) RecordedHashes[RecordedHashCount++] = QuickWorldHash();
     if (ScreenState == Playing) return false;
     Finish(CountZombies() == 0 ? ReplayWon : ReplayLost);
     return true;

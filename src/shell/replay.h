@@ -36,6 +36,9 @@ bool WriteFinishedReplay(const char* path);
 
 // A hash of every actor and terrain rectangle in walking order: what the world is now.
 uint64_t WorldHash();
+// A quicker hash for the way, cheap enough for any frame: every actor, and how many terrain
+// rectangles each cell holds (a carved wall changes that).
+uint64_t QuickWorldHash();
 // The zombies in the world now.
 int CountZombies();
 // A hash of the map and mask files and the simulation's identity: what decides a game's course.

@@ -5,10 +5,36 @@
 
 static const uint8_t Magic[4] = {'Q', 'R', 'P', 'L'};
 
-// Frame flag byte: bits 0-1 the pointer, bit 2 changed buttons follow, bits 3-7 the frame time.
+// Frame flag byte: bits 0-1 the pointer, bits 2-3 how many buttons changed (3: a varint with
+// the count beyond 3 follows), bits 4-7 the frame time (0 the same as before, 1 to 14 for 10 to
+// 23 ms, 15: a varint follows).
 enum { PointerSame = 0, PointerNibbles = 1, PointerVarints = 2, PointerMask = 3 };
-enum { ChangesFollow = 4, TimeShift = 3, TimeSame = 0, TimeInline = 30, TimeVarint = 31 };
+enum { ChangeShift = 2, ChangeMask = 3, ChangesCounted = 3 };
+enum { TimeShift = 4, TimeSame = 0, TimeInlineBase = 9, TimeInlineLast = 14, TimeVarint = 15 };
 enum { EntryCount = ReplayKeyCount + ReplayButtonCount };
+
+// Entries by how often play changes them: the fire button and the movement keys first, so that
+// their changes take one byte each. Entry numbers: keys by symbol, then 500 + button number.
+static const int FrequentEntries[] = {ReplayKeyCount + 1, 'w', 'a', 's', 'd', 273, 274, 276, 275, 27};
+
+struct EntryRanks {
+    int16_t entryOfRank[EntryCount], rankOfEntry[EntryCount];
+};
+
+static EntryRanks MakeEntryRanks() {
+    EntryRanks r;
+    int rank = 0;
+    for (int entry : FrequentEntries) r.entryOfRank[rank++] = (int16_t)entry;
+    for (int entry = 0; entry < EntryCount; entry++) {
+        bool frequent = false;
+        for (int f : FrequentEntries) frequent |= f == entry;
+        if (!frequent) r.entryOfRank[rank++] = (int16_t)entry;
+    }
+    for (int k = 0; k < EntryCount; k++) r.rankOfEntry[r.entryOfRank[k]] = (int16_t)k;
+    return r;
+}
+
+static const EntryRanks Ranks = MakeEntryRanks();
 
 // ---- Little-endian fields
 
@@ -142,7 +168,7 @@ static bool IsPossibleRandomState(const RandomState& s) {
 bool ParseReplay(const uint8_t* bytes, size_t size, ReplayFile* file, char* why, size_t whySize) {
     char text[160];
     size_t magicSeen = size < 4 ? size : 4;
-    if (memcmp(bytes, Magic, magicSeen) != 0) return Fail(why, whySize, "unreadable: not a replay file (wrong magic)");
+    if (magicSeen > 0 && memcmp(bytes, Magic, magicSeen) != 0) return Fail(why, whySize, "unreadable: not a replay file (wrong magic)");
     if (size < ReplayHeaderBytes) {
         snprintf(text, sizeof text, "unreadable: truncated at byte %zu", size);
         return Fail(why, whySize, text);
@@ -259,25 +285,30 @@ size_t EncodeReplayFrame(ReplayEncoder* encoder, const ReplayInput& input, uint8
             n += PutVarint(out + n, ZigZag(dy));
         }
     }
+    // Each change: the gap in rank after the change before, and the new phase.
     uint8_t changes[2 * EntryCount + 8];
     size_t changeBytes = 0;
     uint32_t changeCount = 0;
-    for (int i = 0; i < EntryCount; i++) {
-        uint8_t now = EntryOf(input, i);
-        if (now == Aged(EntryOf(before, i))) continue;
-        changeBytes += PutVarint(changes + changeBytes, (uint32_t)i * 3 + now);
+    int lastRank = -1;
+    for (int rank = 0; rank < EntryCount; rank++) {
+        int entry = Ranks.entryOfRank[rank];
+        uint8_t now = EntryOf(input, entry);
+        if (now == Aged(EntryOf(before, entry))) continue;
+        changeBytes += PutVarint(changes + changeBytes, (uint32_t)(rank - lastRank - 1) * 3 + now);
+        lastRank = rank;
         changeCount++;
     }
     if (changeCount > 0) {
-        flags |= ChangesFollow;
-        n += PutVarint(out + n, changeCount);
+        uint32_t counted = changeCount < ChangesCounted ? changeCount : ChangesCounted;
+        flags |= (uint8_t)(counted << ChangeShift);
+        if (counted == ChangesCounted) n += PutVarint(out + n, changeCount - ChangesCounted);
         memcpy(out + n, changes, changeBytes);
         n += changeBytes;
     }
     int32_t ft = input.frameTimeMs;
     if (ft != before.frameTimeMs) {
-        if (ft >= 1 && ft <= TimeInline) {
-            flags |= (uint8_t)(ft << TimeShift);
+        if (ft > TimeInlineBase && ft <= TimeInlineBase + TimeInlineLast) {
+            flags |= (uint8_t)((ft - TimeInlineBase) << TimeShift);
         } else {
             flags |= TimeVarint << TimeShift;
             n += PutVarint(out + n, ZigZag((uint32_t)ft));
@@ -296,18 +327,22 @@ void StartReplayDecoder(ReplayDecoder* decoder, const ReplayFile& file) {
     StartFrom(&decoder->input, file.header);
 }
 
-// Changed entries come in rising order, each once, each a phase a button can have.
-static bool DecodeChanges(ReplayDecoder* d) {
-    uint32_t count;
-    if (!GetVarint(d, &count) || count == 0 || count > EntryCount) return false;
+// Changed entries come in rising rank, each once, each a phase a button can have.
+static bool DecodeChanges(ReplayDecoder* d, uint32_t counted) {
+    uint32_t count = counted;
+    if (counted == ChangesCounted) {
+        uint32_t more;
+        if (!GetVarint(d, &more) || more > EntryCount - ChangesCounted) return false;
+        count += more;
+    }
     int last = -1;
     for (uint32_t k = 0; k < count; k++) {
         uint32_t code;
         if (!GetVarint(d, &code) || code >= 3u * EntryCount) return false;
-        int index = (int)(code / 3);
-        if (index <= last) return false;
-        *EntrySlot(d->input, index) = (uint8_t)(code % 3);
-        last = index;
+        int rank = last + 1 + (int)(code / 3);
+        if (rank >= EntryCount) return false;
+        *EntrySlot(d->input, Ranks.entryOfRank[rank]) = (uint8_t)(code % 3);
+        last = rank;
     }
     return true;
 }
@@ -332,14 +367,15 @@ bool DecodeReplayFrame(ReplayDecoder* d) {
     } else if (pointer != PointerSame) {
         return false;
     }
-    if ((flags & ChangesFollow) && !DecodeChanges(d)) return false;
+    uint32_t counted = (flags >> ChangeShift) & ChangeMask;
+    if (counted > 0 && !DecodeChanges(d, counted)) return false;
     int time = flags >> TimeShift;
     if (time == TimeVarint) {
         uint32_t ft;
         if (!GetVarint(d, &ft)) return false;
         in.frameTimeMs = (int32_t)UnZigZag(ft);
     } else if (time != TimeSame) {
-        in.frameTimeMs = time;
+        in.frameTimeMs = time + TimeInlineBase;
     }
     d->framesRead++;
     return true;

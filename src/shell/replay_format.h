@@ -74,7 +74,7 @@ int ReplayHashSlot(uint32_t frame);
 void StartReplayEncoder(ReplayEncoder* encoder, const ReplayHeader& header);
 // Writes one frame into out (room for ReplayMaxFrameBytes); returns the bytes written.
 size_t EncodeReplayFrame(ReplayEncoder* encoder, const ReplayInput& input, uint8_t* out);
-enum { ReplayMaxFrameBytes = 1 + 10 + (ReplayKeyCount + ReplayButtonCount) * 2 + 3 + 5 };
+enum { ReplayMaxFrameBytes = 1 + 10 + 2 + (ReplayKeyCount + ReplayButtonCount) * 2 + 5 };
 
 // Starts decoding a file's frames.
 void StartReplayDecoder(ReplayDecoder* decoder, const ReplayFile& file);

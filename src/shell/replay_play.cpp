@@ -57,7 +57,10 @@ bool CheckReplayOrigin(const ReplayFile& file, char* why, size_t whySize) {
 }
 
 // Each frame starts at least 16 ms after the one before, and its length is measured somewhere
-// inside it; so the measurements of k frames in a row span at least 16 (k - 1) ms.
+// inside it; so the measurements of k frames in a row span at least 16 (k - 1) ms. The page paces
+// its frames by the browser's animation-frame times rather than the game's clock, so there a
+// frame can start up to one frame's worth earlier by the game's clock: one frame of slack, the
+// same for every recording, which a run can never gain more than 16 ms from in all.
 bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize) {
     ReplayDecoder decoder;
     StartReplayDecoder(&decoder, file);
@@ -67,12 +70,12 @@ bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize) {
         if (!DecodeReplayFrame(&decoder)) return true;  // the frame check tells what is wrong there
         spent += decoder.input.frameTimeMs;
         long long slack = spent - (long long)ReplayMinFrameMs * frame;
-        if (slack < best - ReplayMinFrameMs) {
+        if (slack < best - 2 * ReplayMinFrameMs) {
             snprintf(why, whySize, "invalid: frames %u to %u ran faster than the game's pacing allows", bestAt + 1,
                      frame);
             return false;
         }
-        if (slack > best) {
+        if (slack >= best) {
             best = slack;
             bestAt = frame;
         }
@@ -191,7 +194,7 @@ bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
         int slot = ReplayHashSlot(frame);
         bool last = frame == frames;
         if (slot >= 0) {
-            uint64_t recorded = ReplayHashAt(file, (uint32_t)slot), replayed = WorldHash();
+            uint64_t recorded = ReplayHashAt(file, (uint32_t)slot), replayed = QuickWorldHash();
             if (recorded != replayed) {
                 snprintf(line, lineSize, "invalid: world differs at frame %u (recorded %016llx, replayed %016llx)",
                          frame, (unsigned long long)recorded, (unsigned long long)replayed);

@@ -14,8 +14,8 @@ enum { ReplayMinFrameMs = 16 };
 bool LoadReplayFile(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, char* why, size_t whySize);
 // Whether the file was made by this game on this map; false with a one-line reason.
 bool CheckReplayOrigin(const ReplayFile& file, char* why, size_t whySize);
-// Whether the frame lengths are possible under the frame loop's pacing (no stretch of k frames
-// shorter than 16 (k - 1) ms); false with a one-line reason naming the stretch.
+// Whether the frame lengths are possible under the frame loops' pacing (no stretch of k frames
+// shorter than 16 (k - 2) ms); false with a one-line reason naming the stretch.
 bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize);
 // Puts the game into the state the recorded game started from, ready for its first frame.
 void StartPlayback(const ReplayFile& file);

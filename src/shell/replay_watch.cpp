@@ -1,10 +1,15 @@
 #include "shell/replay_watch.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "frontend/run_timer.h"
+#include "frontend/menus.h"
 #include "overlay/kit_draw.h"
+#include "overlay/pause_overlay.h"
+#include "shell/input.h"
+#include "sim/player.h"
 #include "shell/frame_loop.h"
 #include "shell/replay.h"
 #include "shell/replay_play.h"
@@ -33,8 +38,9 @@ static void PlayOneFrame(Watch& w) {
     w.frame++;
     if (w.frame == 1) w.zombiesAtStart = CountZombies();
     int slot = ReplayHashSlot(w.frame);
-    if (w.frame == w.file.header.frameCount) slot = (int)w.file.header.hashCount - 1;
-    if (slot >= 0 && !w.differsAt && WorldHash() != ReplayHashAt(w.file, (uint32_t)slot)) w.differsAt = w.frame;
+    if (slot >= 0 && !w.differsAt && QuickWorldHash() != ReplayHashAt(w.file, (uint32_t)slot)) w.differsAt = w.frame;
+    bool last = w.frame == w.file.header.frameCount;
+    if (last && !w.differsAt && WorldHash() != ReplayHashAt(w.file, w.file.header.hashCount - 1)) w.differsAt = w.frame;
     w.ended = w.frame == w.file.header.frameCount || CurrentOutcome() != ReplayUnfinished;
 }
 
@@ -69,12 +75,85 @@ static bool TakeControls(Watch& w, bool* step) {
     return true;
 }
 
+// The game's own state that watching a run overwrites.
+struct KeptGame {
+    RandomState random;
+    Uint8 cameraZoomEnabled, screenOverlayEnabled;
+    float aimX, aimY;
+    int bestTimeMs;
+};
+
+static Watch W;
+static std::vector<uint8_t> WatchedBytes;
+static KeptGame Kept;
+static bool ShownEnd;
+
+bool StartWatching(const char* path, char* why, size_t whySize) {
+    if (!LoadReplayFile(path, &WatchedBytes, &W.file, why, whySize) || !CheckReplayFrames(W.file, why, whySize) ||
+        !CheckReplayOrigin(W.file, why, whySize)) {
+        return false;
+    }
+    // A game left for a replay is kept as the player left it.
+    ReplayProgramEnds();
+    SaveRandomState(&Kept.random);
+    Kept.cameraZoomEnabled = CameraZoomEnabled;
+    Kept.screenOverlayEnabled = ScreenOverlayEnabled;
+    Kept.aimX = AimX;
+    Kept.aimY = AimY;
+    Kept.bestTimeMs = BestTimeMs;
+    StartPlayback(W.file);
+    StartReplayDecoder(&W.decoder, W.file);
+    W.frame = 0;
+    W.speed = 1;
+    W.paused = W.ended = false;
+    W.differsAt = 0;
+    ShownEnd = false;
+    return true;
+}
+
+bool WatchFrame() {
+    bool step = false;
+    if (!TakeControls(W, &step)) return false;
+    int frames = W.paused ? (step ? 1 : 0) : W.speed;
+    for (int i = 0; i < frames && !W.ended; i++) PlayOneFrame(W);
+    if (W.ended && !ShownEnd) {
+        ShowResult(W);
+        ShownEnd = true;
+    }
+    ShowCaption(W);
+    SDL_Flip(ScreenSurface);
+    return true;
+}
+
+unsigned WatchedFrames() { return W.frame; }
+
+bool WatchedRunEnded() { return W.ended; }
+
+void StopWatching() {
+    LoadRandomState(&Kept.random);
+    CameraZoomEnabled = Kept.cameraZoomEnabled;
+    ScreenOverlayEnabled = Kept.screenOverlayEnabled;
+    AimX = Kept.aimX;
+    AimY = Kept.aimY;
+    BestTimeMs = Kept.bestTimeMs;
+    RunTimeMs = 0;
+    memset(KeyState, 0, sizeof KeyState);
+    memset(MouseButtonState, 0, sizeof MouseButtonState);
+    ScreenState = MainMenu;
+    OverlayOpenness = 0;
+    OverlayRequested = 0;
+    QuitRequested = 0;
+    ReplayPlayingBack = false;
+    SDL_WM_SetCaption("Quorb", nullptr);
+}
+
 int WatchReplay(const char* path) {
-    static Watch w;
-    std::vector<uint8_t> bytes;
     char why[256];
-    if (!LoadReplayFile(path, &bytes, &w.file, why, sizeof why) || !CheckReplayFrames(w.file, why, sizeof why) ||
-        !CheckReplayOrigin(w.file, why, sizeof why)) {
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    // The file is checked before any window opens.
+    if (!LoadReplayFile(path, &bytes, &file, why, sizeof why) || !CheckReplayFrames(file, why, sizeof why) ||
+        !CheckReplayOrigin(file, why, sizeof why)) {
         fprintf(stderr, "quorb: %s: %s\n", path, why);
         return 1;
     }
@@ -82,22 +161,14 @@ int WatchReplay(const char* path) {
         ShutDown();
         return 1;
     }
-    StartPlayback(w.file);
-    StartReplayDecoder(&w.decoder, w.file);
-    w.speed = 1;
-    bool shownEnd = false;
+    if (!StartWatching(path, why, sizeof why)) {
+        fprintf(stderr, "quorb: %s: %s\n", path, why);
+        ShutDown();
+        return 1;
+    }
     for (;;) {
         Uint32 start = SDL_GetTicks();
-        bool step = false;
-        if (!TakeControls(w, &step)) break;
-        int frames = w.paused ? (step ? 1 : 0) : w.speed;
-        for (int i = 0; i < frames && !w.ended; i++) PlayOneFrame(w);
-        if (w.ended && !shownEnd) {
-            ShowResult(w);
-            shownEnd = true;
-        }
-        ShowCaption(w);
-        SDL_Flip(ScreenSurface);
+        if (!WatchFrame()) break;
         Uint32 spent = SDL_GetTicks() - start;
         if (spent < ReplayMinFrameMs) SDL_Delay(ReplayMinFrameMs - spent);
     }

@@ -16,14 +16,16 @@ const path = require('path');
 const b = require('./browser');
 const p = require('./pictures');
 const { CompareAutoplay } = require('./autoplay_compare');
+const { PadScenarios } = require('./pads');
 const { TouchScenarios } = require('./touch_scenarios');
 const { OfflineScenarios } = require('./offline_scenarios');
+const { ReplayScenarios } = require('./test_replay');
 
 function ParseArguments(argv) {
     const options = { site: 'build-web/site', desktop: 'build', work: 'build-web/tests',
-                      nodeAutoplay: 'build-web/quorb-autoplay.js', only: null };
+                      nodeAutoplay: 'build-web/quorb-autoplay.js', nodeReplay: 'build-web/quorb-replay.js', only: null };
     const names = { '--site': 'site', '--desktop': 'desktop', '--work': 'work', '--node-autoplay': 'nodeAutoplay',
-                    '--only': 'only' };
+                    '--only': 'only', '--node-replay': 'nodeReplay' };
     for (let i = 0; i < argv.length; i += 2) {
         if (!names[argv[i]] || argv[i + 1] === undefined) throw new Error(`unknown argument ${argv[i]}`);
         options[names[argv[i]]] = argv[i + 1];
@@ -656,11 +658,21 @@ async function Main() {
     try {
         await BrowserScenarios(server);
         await LargeWindowScenarios(server);
+        // ---- Gamepads: the session again with scripted pads (pads.js).
+        await PadScenarios(server, {
+            Check, Expect, WithBrowser, ExpectNoPageErrors, WaitFrames, Canvas, MenuShown, EnsureGame, MeasureInGame,
+            OverlayBarShown, CountWhiteInPage, MenuFrames, PlayerArea, ResumeButton,
+        });
         // ---- Phones and tablets: the touch controls, and the page kept for offline play.
         await TouchScenarios({ server, Check, Expect, WithBrowser, MenuShown, Canvas, OverlayBarShown, CountWhiteInPage,
                                MeasureInGame, ExpectNoPageErrors, MenuFrames, Work, Options, DesktopFolder });
         await OfflineScenarios({ Check, Expect, WithBrowser, MenuShown, ExpectNoPageErrors, MenuFrames, Work, Options });
         await HostileBrowserScenarios(server);
+        // Replays: the same files judged alike by both builds, a run from the page, a desktop run
+        // watched in the page.
+        await ReplayScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, nodeReplay: Options.nodeReplay,
+                                folder: DesktopFolder(), ClickGamePixel, MoveToGamePixel, ClickElement, WaitFrames,
+                                WaitForDownload, WaitForMenu, EnsureGame }, server);
     } finally {
         await server.close();
     }

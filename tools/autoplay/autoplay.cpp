@@ -293,7 +293,6 @@ static void StartGame(const AutoplayOptions& options, bool fresh) {
 // Ends the recording as the game ended and writes it; says why when it cannot.
 static void WriteRecording(const AutoplayOptions& options, GameSummary& summary) {
     if (options.recordPath.empty()) return;
-    ReplayPlayingBack = false;
     FinishRecording(QuitRequested ? ReplayLeft : ReplayUnfinished);
     if (!WriteFinishedReplay(options.recordPath.c_str())) summary.replayFault = "cannot write " + options.recordPath;
 }
