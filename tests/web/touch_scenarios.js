@@ -226,7 +226,11 @@ function TouchScenarios(t) {
                 const label = await b.Evaluate(session, `(() => { const e = document.getElementById('pause');
                     return e.tagName + ':' + (e.getAttribute('aria-label') || e.textContent.trim()); })()`);
                 Expect(label === 'BUTTON:Pause', `the pause control is ${label}`);
-                await Tap(session, await ElementMiddle(session, '#pause'));
+                const middle = await ElementMiddle(session, '#pause');
+                const atMiddle = await b.Evaluate(session, `(() => { const e = document.elementFromPoint(${middle.x}, ${middle.y});
+                    return e ? e.id || e.tagName : 'nothing'; })()`);
+                Expect(atMiddle === 'pause', `a finger on the pause button touches ${atMiddle}`);
+                await Tap(session, middle);
                 await WaitFrames(session, 90);
                 Expect(await OverlayOpen(session), 'the overlay did not open');
                 Expect(!(await b.Evaluate(session, ControlsState)).sticks, 'the sticks show over the overlay');

@@ -145,9 +145,10 @@
     SendPad();
   }
 
-  // The page's own buttons (pause, fullscreen, play again) take their touches themselves.
+  // The page's own controls (pause, fullscreen, play again, the replays panel) take their
+  // touches themselves.
   function OnPageButton(event) {
-    return event.target && event.target.closest && event.target.closest('button');
+    return event.target && event.target.closest && event.target.closest('button, details, a, input, label');
   }
 
   function Claim(event) {
