@@ -623,6 +623,17 @@ async function LargeWindowScenarios(server) {
     });
 }
 
+// The page's vector blitters (platform/web/sdl/SDL_webblit.c) against SDL's own C loops.
+async function BlitScenario() {
+    await Check('the page\'s vector blitters give SDL\'s own pixels', async () => {
+        const tool = path.join(path.dirname(path.resolve(Options.nodeAutoplay)), 'quorb-blit-check.js');
+        const result = childProcess.spawnSync(process.execPath, [tool], { encoding: 'utf8' });
+        const said = `${result.stdout}${result.stderr}`.trim();
+        Expect(result.status === 0, said || String(result.error));
+        return said.split('\n').pop();
+    });
+}
+
 async function AutoplayScenario() {
     await Check('a seed-1 bot game gives the same summary in both builds', async () => {
         const result = CompareAutoplay({
@@ -665,6 +676,7 @@ async function Main() {
     } finally {
         await server.close();
     }
+    await BlitScenario();
     await AutoplayScenario();
     console.log(`${Results.passed} passed, ${Results.failed} failed`);
     return Results.failed ? 1 : 0;

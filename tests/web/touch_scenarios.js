@@ -98,19 +98,25 @@ function TouchScenarios(t) {
         await b.WaitFor(session, `window.quorb.frameCount() >= ${target}`, timeoutMs, `${frames} more frames`);
     }
 
-    // A new game from the menu, by a tap, when the menu is shown.
+    // A new game from the menu, by a tap, when the menu is shown (once the page takes taps again
+    // after a game: for 40 frames a thumb coming down is taken for one still meaning a stick).
     async function EnsureGameByTouch(session) {
         if (!(await t.MenuShown(session))) return;
+        await WaitFrames(session, 45);
         await TapGamePixel(session, NewGameButton.x, NewGameButton.y);
         await WaitFrames(session, 10);
         Expect(!(await t.MenuShown(session)), 'a tap on New Game did not leave the menu');
     }
 
     // The player's place on the screen at rest, then while the left stick is pushed one way.
+    // (A game lost meanwhile gives nothing seen, and the measure is tried again in a new game.)
+    const Unseen = { before: { count: 0 }, during: { count: 0 }, dx: 0, dy: 0 };
+
     async function PushAndMeasureMove(session, move) {
         await b.WaitFor(session, ControlsState + '.sticks', 5000, 'the sticks');
         const at = await StickPlaces(session);
         await WaitFrames(session, 40);
+        if (!(await b.Evaluate(session, ControlsState)).sticks) return Unseen;
         const before = p.FindPlayer(await t.Canvas(session), PlayerArea);
         const finger = { ...at.left, id: 1 };
         await Touches(session, 'touchStart', [finger]);
@@ -220,7 +226,11 @@ function TouchScenarios(t) {
                 const label = await b.Evaluate(session, `(() => { const e = document.getElementById('pause');
                     return e.tagName + ':' + (e.getAttribute('aria-label') || e.textContent.trim()); })()`);
                 Expect(label === 'BUTTON:Pause', `the pause control is ${label}`);
-                await Tap(session, await ElementMiddle(session, '#pause'));
+                const middle = await ElementMiddle(session, '#pause');
+                const atMiddle = await b.Evaluate(session, `(() => { const e = document.elementFromPoint(${middle.x}, ${middle.y});
+                    return e ? e.id || e.tagName : 'nothing'; })()`);
+                Expect(atMiddle === 'pause', `a finger on the pause button touches ${atMiddle}`);
+                await Tap(session, middle);
                 await WaitFrames(session, 90);
                 Expect(await OverlayOpen(session), 'the overlay did not open');
                 Expect(!(await b.Evaluate(session, ControlsState)).sticks, 'the sticks show over the overlay');

@@ -13,7 +13,7 @@
   var PadActivity = 0.5;      // a gamepad axis pushed this far, or any button, means a pad is used
   // When a game ends under the player's thumbs, a thumb coming down again at once means the
   // stick, not the menu button that has just appeared there (Quit sits in the lower-left corner).
-  var TapGuardFrames = 30;
+  var TapGuardFrames = 40;
 
   var layer = document.getElementById('touch');
   var pauseButton = document.getElementById('pause');
@@ -145,9 +145,10 @@
     SendPad();
   }
 
-  // The page's own buttons (pause, fullscreen, play again) take their touches themselves.
+  // The page's own controls (pause, fullscreen, play again, the replays panel) take their
+  // touches themselves.
   function OnPageButton(event) {
-    return event.target && event.target.closest && event.target.closest('button');
+    return event.target && event.target.closest && event.target.closest('button, details, a, input, label');
   }
 
   function Claim(event) {

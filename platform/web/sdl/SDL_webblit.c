@@ -1,8 +1,8 @@
 /* Vector blitters for the browser: the blits a frame spends most of its time in, four pixels at a
    time with WebAssembly's 128-bit vectors. The desktop's SDL has MMX paths for these; the portable
    C loops that the browser build would fall back to cost a phone more than a frame's budget.
-   Each one does, lane by lane, exactly the 32-bit arithmetic of SDL's own C loop that it
-   replaces, so every picture stays the same to the last bit. */
+   Each one gives exactly the pixels of SDL's own C loop that it replaces, so every picture
+   stays the same to the last bit (tests/web/blit_check.c compares them). */
 #include "SDL_config.h"
 
 #include <wasm_simd128.h>
@@ -103,10 +103,12 @@ static void BlitKey(SDL_BlitInfo *info)
 	}
 }
 
+int SDL_WebVectorBlits = 1;
+
 void SDL_WebChooseBlit(SDL_Surface *surface, int blitIndex)
 {
 	SDL_PixelFormat *sf = surface->format, *df = surface->map->dst->format;
-	if (!IsScreenRGB(sf) || !IsScreenRGB(df)) return;
+	if (!SDL_WebVectorBlits || !IsScreenRGB(sf) || !IsScreenRGB(df)) return;
 	if (blitIndex == 2 && sf->Amask == 0xFF000000) {
 		surface->map->sw_data->blit = BlitPixelAlpha;
 	} else if (blitIndex == 1 && sf->Amask == 0 && (df->Amask == 0 || df->Amask == 0xFF000000)) {

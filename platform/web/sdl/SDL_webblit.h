@@ -4,6 +4,10 @@
 
 #include "SDL_video.h"
 
+/* 1 (at start): the vector blitters are chosen; 0: SDL's own loops, to check them against.
+   Takes effect for surfaces mapped afterwards. */
+extern int SDL_WebVectorBlits;
+
 /* Called once SDL has chosen a surface's blit (blitIndex: 1 colour key, 2 alpha, 3 both);
    replaces it with a vector blitter giving the same pixels where one exists. */
 extern void SDL_WebChooseBlit(SDL_Surface *surface, int blitIndex);
