@@ -23,28 +23,10 @@
 // An unknown pad gets the Xbox arrangement: these are its numbers.
 enum { StickX = 0, StickY = 1, AimStickX = 3, AimStickY = 4, FireAxis = 5, ButtonA = 0, ButtonStart = 7 };
 
-static void PushAxis(int axis, float value) {
-    SDL_Event e = {};
-    e.type = SDL_JOYAXISMOTION;
-    e.jaxis.axis = (Uint8)axis;
-    e.jaxis.value = (Sint16)std::lround(value * 32767);
-    SDL_PushEvent(&e);
-}
-
-static void PushButton(int button, bool down) {
-    SDL_Event e = {};
-    e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    e.jbutton.button = (Uint8)button;
-    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
-}
-
-static void PushHat(int value) {
-    SDL_Event e = {};
-    e.type = SDL_JOYHATMOTION;
-    e.jhat.value = (Uint8)value;
-    SDL_PushEvent(&e);
-}
+// The pad is device 0; stick and trigger values from -1 to 1.
+static void PushAxis(int axis, float value) { PushJoyAxis(0, axis, (int)std::lround(value * 32767)); }
+static void PushButton(int button, bool down) { PushJoyButton(0, button, down); }
+static void PushHat(int value) { PushJoyHat(0, 0, value); }
 
 class JoystickSessionTest : public ::testing::Test {
 protected:
@@ -52,26 +34,9 @@ protected:
         unsetenv("QUORB_PAD_LAYOUT");
         unsetenv("SDL12COMPAT_USE_GAME_CONTROLLERS");
         EnterTempDir();
-        WriteFixtureMap('A');
-        WriteFixtureMasks({}, {});
-        for (int i = 1; i <= 4; i++) {
-            SDL_Surface* person = MakeRgbaSurface(16, 16);
-            FillRgba(person, 0, 0, 16, 16, 0, 255, 255, 255);
-            FillRgba(person, 4, 4, 8, 8, 60 * i, 200, 40, 255);
-            SavePng("Media/Game/persons/" + std::to_string(i) + ".png", person);
-            SDL_FreeSurface(person);
-        }
+        WriteFixturePlayMedia();
         ASSERT_TRUE(StartTestGame());
         srand(2024);
-    }
-
-    template <class Condition>
-    static bool RunFramesUntil(Condition done, int limit) {
-        for (int frame = 0; frame < limit; frame++) {
-            if (done()) return true;
-            RunFrame();
-        }
-        return done();
     }
 
     static void RunFrames(int count) {

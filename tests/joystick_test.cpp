@@ -8,33 +8,6 @@
 #include "shell/joystick.h"
 #include "test_support.h"
 
-static void PushAxis(int which, int axis, int value) {
-    SDL_Event e = {};
-    e.type = SDL_JOYAXISMOTION;
-    e.jaxis.which = (Uint8)which;
-    e.jaxis.axis = (Uint8)axis;
-    e.jaxis.value = (Sint16)value;
-    SDL_PushEvent(&e);
-}
-
-static void PushButton(int which, int button, bool down) {
-    SDL_Event e = {};
-    e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    e.jbutton.which = (Uint8)which;
-    e.jbutton.button = (Uint8)button;
-    e.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&e);
-}
-
-static void PushHat(int which, int hat, int value) {
-    SDL_Event e = {};
-    e.type = SDL_JOYHATMOTION;
-    e.jhat.which = (Uint8)which;
-    e.jhat.hat = (Uint8)hat;
-    e.jhat.value = (Uint8)value;
-    SDL_PushEvent(&e);
-}
-
 static PadReading Reading(int slot) {
     PadReading r = {};
     EXPECT_TRUE(GetPadReading(slot, &r)) << "slot " << slot;
@@ -81,14 +54,14 @@ TEST_F(JoystickTest, EachCommonPadIsArrangedByItsName) {
         ResetPads();
         ResetJoysticks();
         UseJoystickLayout(0, PadLayoutForName(c.name));
-        PushButton(0, c.a, true);
-        PushButton(0, c.x, true);
-        PushButton(0, c.start, true);
-        PushAxis(0, c.rightX, 32767);
-        if (c.triggerKind == Axis) PushAxis(0, c.trigger, 32767);
-        else PushButton(0, c.trigger, true);
-        if (c.upKind == Hat) PushHat(0, c.up, SDL_HAT_UP);
-        else PushButton(0, c.up, true);
+        PushJoyButton(0, c.a, true);
+        PushJoyButton(0, c.x, true);
+        PushJoyButton(0, c.start, true);
+        PushJoyAxis(0, c.rightX, 32767);
+        if (c.triggerKind == Axis) PushJoyAxis(0, c.trigger, 32767);
+        else PushJoyButton(0, c.trigger, true);
+        if (c.upKind == Hat) PushJoyHat(0, c.up, SDL_HAT_UP);
+        else PushJoyButton(0, c.up, true);
         TakeJoystickEvents();
         PadReading r = Reading(0);
         EXPECT_EQ(r.buttons, 1u << PadA | 1u << PadX | 1u << PadStart | 1u << PadRightTriggerButton | 1u << PadUp);
@@ -119,7 +92,7 @@ TEST_F(JoystickTest, AxesBecomeStickAndTriggerTravel) {
     for (const Case& c : cases) {
         ResetJoysticks();
         UseJoystickLayout(0, PadLayoutForName("Xbox 360"));
-        PushAxis(0, c.axis, c.value);
+        PushJoyAxis(0, c.axis, c.value);
         TakeJoystickEvents();
         PadReading r = Reading(0);
         EXPECT_NEAR(r.axes[0], c.lx, 1e-4) << c.axis << " " << c.value;
@@ -131,10 +104,10 @@ TEST_F(JoystickTest, AxesBecomeStickAndTriggerTravel) {
 
 TEST_F(JoystickTest, HatDiagonalsHoldTwoDirections) {
     UseJoystickLayout(0, PadLayoutForName("Xbox 360"));
-    PushHat(0, 0, SDL_HAT_RIGHTDOWN);
+    PushJoyHat(0, 0, SDL_HAT_RIGHTDOWN);
     TakeJoystickEvents();
     EXPECT_EQ(Reading(0).buttons, 1u << PadDown | 1u << PadRight);
-    PushHat(0, 0, SDL_HAT_CENTERED);
+    PushJoyHat(0, 0, SDL_HAT_CENTERED);
     TakeJoystickEvents();
     EXPECT_EQ(Reading(0).buttons, 0u);
 }
@@ -184,9 +157,9 @@ TEST_F(JoystickTest, ReversedAxesAndHalfAxesFollowTheirSign) {
     PadLayout layout = PadLayoutForName(nullptr);
     ASSERT_TRUE(ParsePadLayout("ly=-a1,lt=-a6,rt=+a6,left=-a7,right=+a7", &layout, nullptr));
     UseJoystickLayout(0, layout);
-    PushAxis(0, 1, 32767);
-    PushAxis(0, 6, -32767);
-    PushAxis(0, 7, 20000);
+    PushJoyAxis(0, 1, 32767);
+    PushJoyAxis(0, 6, -32767);
+    PushJoyAxis(0, 7, 20000);
     TakeJoystickEvents();
     PadReading r = Reading(0);
     EXPECT_EQ(r.axes[1], -1.0f);
@@ -205,10 +178,10 @@ TEST_F(JoystickTest, APadWithTooLittleKeepsWhatItHasAndSaysWhatNot) {
     EXPECT_EQ(ignored.find("a=b0"), std::string::npos) << ignored;
 
     UseJoystickLayout(0, layout);
-    PushAxis(0, 0, 32767);
-    PushAxis(0, 3, 32767);
-    PushButton(0, 0, true);
-    PushButton(0, 7, true);
+    PushJoyAxis(0, 0, 32767);
+    PushJoyAxis(0, 3, 32767);
+    PushJoyButton(0, 0, true);
+    PushJoyButton(0, 7, true);
     TakeJoystickEvents();
     PadReading r = Reading(0);
     EXPECT_EQ(r.axes[0], 1.0f);
@@ -224,8 +197,8 @@ TEST_F(JoystickTest, APadWithTooLittleKeepsWhatItHasAndSaysWhatNot) {
 TEST_F(JoystickTest, TheVariableRearrangesEveryPadAndABadPartIsSaidOnce) {
     setenv("QUORB_PAD_LAYOUT", "start=b12, bogus", 1);
     testing::internal::CaptureStderr();
-    PushButton(1, 12, true);
-    PushButton(2, 12, true);
+    PushJoyButton(1, 12, true);
+    PushJoyButton(2, 12, true);
     TakeJoystickEvents();
     std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Reading(1).buttons, 1u << PadStart);
@@ -239,9 +212,9 @@ TEST_F(JoystickTest, TheVariableRearrangesEveryPadAndABadPartIsSaidOnce) {
 TEST_F(JoystickTest, Sdl12CompatsControllerArrangementWhenAskedFor) {
     setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 1);
     bool compat = SDL_Linked_Version()->patch >= 50;
-    PushButton(0, 6, true);
-    PushButton(0, 10, true);
-    PushAxis(0, 5, 13107);  // 0.4 of the way from the middle
+    PushJoyButton(0, 6, true);
+    PushJoyButton(0, 10, true);
+    PushJoyAxis(0, 5, 13107);  // 0.4 of the way from the middle
     TakeJoystickEvents();
     PadReading r = Reading(0);
     if (compat) {
@@ -254,8 +227,8 @@ TEST_F(JoystickTest, Sdl12CompatsControllerArrangementWhenAskedFor) {
 }
 
 TEST_F(JoystickTest, APressLetGoWithinOneFrameIsStillSeen) {
-    PushButton(0, 0, true);
-    PushButton(0, 0, false);
+    PushJoyButton(0, 0, true);
+    PushJoyButton(0, 0, false);
     SampleInput();
     EXPECT_EQ(MouseButtonState[SDL_BUTTON_LEFT], Pressed);
     SampleInput();
@@ -263,13 +236,13 @@ TEST_F(JoystickTest, APressLetGoWithinOneFrameIsStillSeen) {
 }
 
 TEST_F(JoystickTest, EventsBeyondTheTablesAreIgnored) {
-    PushButton(PadSlotCount, 0, true);
-    PushButton(200, 0, true);
-    PushAxis(0, JoystickMaxAxes, 32767);
-    PushAxis(0, 255, 32767);
-    PushButton(0, JoystickMaxButtons, true);
-    PushButton(0, 255, true);
-    PushHat(0, JoystickMaxHats, SDL_HAT_UP);
+    PushJoyButton(PadSlotCount, 0, true);
+    PushJoyButton(200, 0, true);
+    PushJoyAxis(0, JoystickMaxAxes, 32767);
+    PushJoyAxis(0, 255, 32767);
+    PushJoyButton(0, JoystickMaxButtons, true);
+    PushJoyButton(0, 255, true);
+    PushJoyHat(0, JoystickMaxHats, SDL_HAT_UP);
     TakeJoystickEvents();
     PadReading r = Reading(0);
     EXPECT_EQ(r.buttons, 0u);

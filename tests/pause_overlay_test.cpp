@@ -280,6 +280,9 @@ TEST_F(PauseOverlayTest, ScreenshotsAreNumberedInTurnAndHoldTheFrozenScreen) {
 
 // A name is taken when anything stands there, readable or not; the first free one is used.
 TEST_F(PauseOverlayTest, ScreenshotNeverOverwritesAnExistingFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets only administrators make symbolic links";
+#endif
     WriteTextFile("screenshot1.bmp", "keep");
     ASSERT_EQ(symlink("elsewhere.bmp", "screenshot2.bmp"), 0);
     mkdir("screenshot3.bmp", 0755);
@@ -292,6 +295,9 @@ TEST_F(PauseOverlayTest, ScreenshotNeverOverwritesAnExistingFile) {
 }
 
 TEST_F(PauseOverlayTest, ScreenshotThatCannotBeCreatedWritesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows cannot remove the working folder of a running program";
+#endif
     ASSERT_EQ(mkdir("gone", 0755), 0);
     ASSERT_EQ(chdir("gone"), 0);
     ASSERT_EQ(rmdir("../gone"), 0);  // the current folder is gone: nothing can be created in it

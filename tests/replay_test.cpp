@@ -250,7 +250,9 @@ TEST(ReplayToolTest, VerdictsAndStatuses) {
     std::string other = bytes;
     other[24] ^= 1;
     WriteTextFile("other.qreplay", other);
-    std::string folder = std::string(getcwd(nullptr, 0));
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    std::string folder = here;
     struct Case {
         std::string args;
         int status;

@@ -4,8 +4,13 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#endif
 
 #include "frontend/game_fonts.h"
 #include "frontend/run_timer.h"
@@ -108,6 +113,20 @@ TEST_F(RunTimerTest, SaveKeepsOnlyAFasterWin) {
     }
 }
 
+// Each better time replaces the one before: a second record must replace the file the first
+// one made (Windows' own rename refuses to replace a file, which kept only the first).
+TEST_F(RunTimerTest, ImprovingRecordsInARowAllReachTheFile) {
+    BestTimeMs = 0;
+    for (int run : {9000, 8000, 7000}) {
+        RunTimeMs = run;
+        SaveBestTime();
+        EXPECT_EQ(ReadFile("besttime.dat"), std::to_string(run) + "\n");
+        EXPECT_EQ(FolderListing(), "besttime.dat") << "no temporary file is left";
+    }
+    LoadBestTime();
+    EXPECT_EQ(BestTimeMs, 7000);
+}
+
 // The record is replaced by a new file, never rewritten in place: a second name for the old file
 // still holds the old record, so a failure half-way could not have emptied it.
 TEST_F(RunTimerTest, SaveReplacesTheFileWhole) {
@@ -132,6 +151,9 @@ TEST_F(RunTimerTest, UnwritableRecordStaysInMemory) {
     EXPECT_EQ(BestTimeMs, 700);
     EXPECT_EQ(FolderListing(), "besttime.dat");
 
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows cannot remove the working folder of a running program";
+#endif
     ASSERT_EQ(rmdir("besttime.dat"), 0);
     ASSERT_EQ(rmdir(folder), 0);  // the working folder itself is gone
     RunTimeMs = 600;
@@ -154,3 +176,56 @@ TEST_F(RunTimerTest, DrawsBothTimesAndUpdatesTheTimeScale) {
         EXPECT_EQ(g, 255) << at.x << "," << at.y;
     }
 }
+
+#ifdef _WIN32
+namespace {
+
+// The saver of the kill test below: this program started again, told through the environment
+// which folder to save ever better times in until it is killed.
+TEST(RunTimerSaver, SavesUntilKilled) {
+    const char* folder = getenv("QUORB_TEST_SAVER_FOLDER");
+    if (!folder) GTEST_SKIP() << "only run by the kill test";
+    ASSERT_EQ(chdir(folder), 0);
+    LoadBestTime();
+    for (RunTimeMs = BestTimeMs - 1;; RunTimeMs--) SaveBestTime();
+}
+
+// A saver process is killed at random moments: after every kill the file holds one whole
+// record, the last one saved or the one before it, never an empty or cut one.
+TEST_F(RunTimerTest, KillDuringSaveLeavesTheOldOrTheNewRecordWhole) {
+    const int start = 2000000000;
+    WriteTextFile("besttime.dat", std::to_string(start) + "\n");
+    char folder[MAX_PATH], self[MAX_PATH];
+    ASSERT_NE(getcwd(folder, sizeof folder), nullptr);
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+    ASSERT_EQ(_putenv_s("QUORB_TEST_SAVER_FOLDER", folder), 0);
+    srand(99);
+    int previous = start;
+    for (int kill = 0; kill < 40; kill++) {
+        intptr_t saver = _spawnl(_P_NOWAIT, self, self, "--gtest_filter=RunTimerSaver.SavesUntilKilled", nullptr);
+        ASSERT_NE(saver, -1);
+        // A program takes a while to start (longer under Wine): the first saver gets time to
+        // write once, the others are killed at random moments of their saving.
+        Sleep(rand() % 60 + (previous == start ? 1500 : 150));
+        ASSERT_TRUE(TerminateProcess((HANDLE)saver, 9));
+        WaitForSingleObject((HANDLE)saver, INFINITE);
+        CloseHandle((HANDLE)saver);
+
+        std::string record = ReadFile("besttime.dat");
+        ASSERT_TRUE(record.size() >= 2 && record.back() == '\n') << "kill " << kill << ": \"" << record << "\"";
+        ASSERT_EQ(record.find_first_not_of("0123456789"), record.size() - 1) << "kill " << kill << ": " << record;
+        long long saved = atoll(record.c_str());
+        ASSERT_LE(saved, previous) << "kill " << kill << ": the record never goes back";
+        ASSERT_GT(saved, 0);
+        previous = (int)saved;
+        LoadBestTime();
+        ASSERT_EQ(BestTimeMs, previous);
+    }
+    EXPECT_LT(previous, start) << "the saver never got a record written";
+    for (const std::string& name : FolderNames()) {
+        EXPECT_TRUE(name == "besttime.dat" || name.rfind("besttime.dat.", 0) == 0) << name;
+    }
+}
+
+}  // namespace
+#endif

@@ -24,5 +24,7 @@ target_link_options(PkgConfig::SDLALL INTERFACE -Wl,--undefined=SDL_main)
 # POSIX calls the tools and tests make that Windows' C library spells differently.
 set(QUORB_POSIX_SHIM ${CMAKE_CURRENT_LIST_DIR}/posix_shim.h)
 
-# The SDL libraries go beside the programs, so they start from the build folder.
-file(COPY ${QUORB_WINDOWS_LIBS}/bin/SDL.dll ${QUORB_WINDOWS_LIBS}/bin/SDL_mixer.dll DESTINATION ${CMAKE_BINARY_DIR})
+# The SDL libraries go beside the programs (the game and tools, the tests), where Windows looks first.
+foreach(program_dir ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/tests)
+  file(COPY ${QUORB_WINDOWS_LIBS}/bin/SDL.dll ${QUORB_WINDOWS_LIBS}/bin/SDL_mixer.dll DESTINATION ${program_dir})
+endforeach()

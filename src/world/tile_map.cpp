@@ -41,7 +41,8 @@ static int TileForCharacter(char c) {
 void ReadMap() {
     MapWidth = 100;
     MapHeight = 100;
-    FILE* file = fopen("Media/Game/map.dat", "r");
+    // Binary: Windows' text mode would end the map at a Ctrl-Z byte.
+    FILE* file = fopen("Media/Game/map.dat", "rb");
     char word[MaxRowLength];
     for (int y = 0; y < MapHeight; y++) {
         int length = file ? ReadWord(file, word) : 0;

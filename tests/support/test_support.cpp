@@ -156,6 +156,33 @@ void PushMouseButton(Uint8 type, int button) {
     SDL_PushEvent(&event);
 }
 
+void PushJoyAxis(int device, int axis, int value) {
+    SDL_Event event = {};
+    event.type = SDL_JOYAXISMOTION;
+    event.jaxis.which = (Uint8)device;
+    event.jaxis.axis = (Uint8)axis;
+    event.jaxis.value = (Sint16)value;
+    SDL_PushEvent(&event);
+}
+
+void PushJoyButton(int device, int button, bool down) {
+    SDL_Event event = {};
+    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event.jbutton.which = (Uint8)device;
+    event.jbutton.button = (Uint8)button;
+    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
+void PushJoyHat(int device, int hat, int value) {
+    SDL_Event event = {};
+    event.type = SDL_JOYHATMOTION;
+    event.jhat.which = (Uint8)device;
+    event.jhat.hat = (Uint8)hat;
+    event.jhat.value = (Uint8)value;
+    SDL_PushEvent(&event);
+}
+
 void PushQuit() {
     SDL_Event event = {};
     event.type = SDL_QUIT;
@@ -203,7 +230,12 @@ std::string BuildDir() {
 }
 
 int RunCommand(const std::string& command, std::string& output) {
+#ifdef _WIN32
+    // cmd /c drops the first and the last quote of its line: one more pair keeps the command's own.
+    FILE* pipe = popen(("\"" + command + " 2>&1\"").c_str(), "r");
+#else
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+#endif
     if (!pipe) return -1;
     output.clear();
     char chunk[512];
@@ -220,7 +252,10 @@ int RunBuiltTool(const char* tool, const std::string& args, std::string& output)
     std::string buildDir = BuildDir();
     if (buildDir.empty()) return -1;
 #ifdef _WIN32
-    return RunCommand("\"" + buildDir + "/" + tool + ".exe\" " + args, output);
+    // Windows' command interpreter quotes with double quotes only.
+    std::string quoted = args;
+    std::replace(quoted.begin(), quoted.end(), '\'', '"');
+    return RunCommand("\"" + buildDir + "/" + tool + ".exe\" " + quoted, output);
 #else
     return RunCommand("'" + buildDir + "/" + tool + "' " + args, output);
 #endif

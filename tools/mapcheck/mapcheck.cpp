@@ -41,7 +41,7 @@ static void Defect(const char* format, ...) {
 
 // The map's rows as the game reads them: words separated by any whitespace.
 static bool ReadRows(std::vector<std::string>& rows) {
-    FILE* file = fopen(MapPath, "r");
+    FILE* file = fopen(MapPath, "rb");  // as the game reads it
     if (!file) return false;
     std::string word;
     for (int c = fgetc(file);; c = fgetc(file)) {

@@ -161,6 +161,11 @@
     return p;
   }
 
+  // The touch controls shown: the game draws its pointer, which the sticks aim.
+  window.quorb.touchShown = function () {
+    if (looping && !pointerInside) SetPointerInside(true);
+  };
+
   window.quorb.touchMove = function (clientX, clientY, nudge) {
     if (looping) TouchAt(clientX, clientY, nudge);
   };
@@ -203,7 +208,8 @@
     canvas.addEventListener('pointerdown', function (e) { OnPointerButton(e, true); });
     window.addEventListener('pointerup', function (e) { OnPointerButton(e, false); });
     canvas.addEventListener('pointerenter', function () { SetPointerInside(true); });
-    canvas.addEventListener('pointerleave', function () { SetPointerInside(false); });
+    // A finger leaves the picture whenever it is lifted; the touch controls keep the pointer in.
+    canvas.addEventListener('pointerleave', function (e) { if (e.pointerType !== 'touch') SetPointerInside(false); });
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     window.addEventListener('blur', function () { OnFocusChange(false); });
     window.addEventListener('focus', function () { OnFocusChange(true); });
@@ -365,14 +371,35 @@
   // ---- The frame loop: at most one game frame per animation frame, none sooner than 16 ms
   // after the one before.
 
+  // The game's pacing, as its replays are checked against it: the clock readings of k frames in
+  // a row span at least 16 (k - 1) ms. Animation frames come about every 16.7 ms but run late
+  // by varying amounts on a busy machine, and the game reads its clock somewhere inside each
+  // frame; so a frame starts only where even the latest reading of every earlier frame (its
+  // end) leaves room, else it waits for the next animation frame. paceBound is the highest
+  // end of frame i less 16 i.
+  var paceBound = null;
+
+  function PacedStart(afresh, start) {
+    if (afresh) paceBound = null;
+    return paceBound === null || start - MinFrameMs * framesRun >= paceBound - MinFrameMs;
+  }
+
+  function PacedEnd(end) {
+    var bound = end - MinFrameMs * framesRun;
+    if (paceBound === null || bound > paceBound) paceBound = bound;
+  }
+
   function Tick(now) {
     if (!looping) return;
     requestAnimationFrame(Tick);
     if (lastFrameStart !== null && now - lastFrameStart < MinFrameMs) return;
-    lastFrameStart = now;
     var start = performance.now();
+    if (!PacedStart(lastFrameStart === null, start)) return;
+    lastFrameStart = now;
     var more = Module._QuorbFrame();
-    Record(frameTimes, performance.now() - start);
+    var end = performance.now();
+    PacedEnd(end);
+    Record(frameTimes, end - start);
     framesRun++;
     CheckFolder();
     if (!more) Stop();

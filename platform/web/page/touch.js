@@ -11,6 +11,9 @@
   var DeadZoneExit = 0.20;    // and once out, rests again only nearer than this
   var HoldFrames = 2;         // a press the game is to see lasts at least this many of its frames
   var PadActivity = 0.5;      // a gamepad axis pushed this far, or any button, means a pad is used
+  // When a game ends under the player's thumbs, a thumb coming down again at once means the
+  // stick, not the menu button that has just appeared there (Quit sits in the lower-left corner).
+  var TapGuardFrames = 30;
 
   var layer = document.getElementById('touch');
   var pauseButton = document.getElementById('pause');
@@ -27,6 +30,7 @@
   var tap = null;             // the finger clicking in a menu: {pointer, x, y, moveFrame, downFrame, up}
   var startUntilFrame = -1;   // the pause button holds Start down until the game reaches this frame
   var padSent = '';
+  var sticksGoneFrame = -Infinity;
 
   function Game() { return window.quorb; }
 
@@ -127,6 +131,7 @@
     document.body.classList.add('touch');
     // Phones that refuse fullscreen fill the screen anyway; the button is only offered where it works.
     if (!document.fullscreenEnabled) fullscreenButton.hidden = true;
+    if (Game() && Game().touchShown) Game().touchShown();
     Layout();
     SendPad();
   }
@@ -167,7 +172,7 @@
       stick.oy = stick.y = event.clientY;
       Draw(stick, index);
       SendPad();
-    } else if (!tap) {
+    } else if (!tap && FrameCount() >= sticksGoneFrame + TapGuardFrames) {
       tap = { pointer: event.pointerId, x: event.clientX, y: event.clientY, moveFrame: FrameCount(), downFrame: -1, up: false };
       Game().touchMove(tap.x, tap.y, true);
     }
@@ -234,6 +239,7 @@
     var wanted = GameRunning() && Module._QuorbSticksWanted() === 1;
     if (wanted !== sticksWanted) {
       sticksWanted = wanted;
+      if (!wanted) sticksGoneFrame = FrameCount();
       sticks.forEach(ReleaseStick);
       layer.classList.toggle('playing', wanted);
     }

@@ -29,11 +29,21 @@ static Uint32 BlendPixel(Uint32 s, Uint32 d)
 	return d1 | (((d & 0xFF00) + (((s & 0xFF00) - (d & 0xFF00)) * alpha >> 8)) & 0xFF00) | (d & 0xFF000000);
 }
 
+/* SDL's loop blends red and blue packed in one 32-bit word, d + ((s - d) * alpha >> 8) with the
+   borrows between them; worked through, every channel comes out as
+   (d * (256 - alpha) + s * alpha) >> 8, which never exceeds 16 bits: so eight channels (two
+   pixels) per 16-bit vector, alpha and opaque pixels chosen as SDL chooses them. */
+static v128_t BlendHalf(v128_t s, v128_t d, v128_t alpha)
+{
+	const v128_t full = wasm_i16x8_splat(256);
+	v128_t sum = wasm_i16x8_add(wasm_i16x8_mul(d, wasm_i16x8_sub(full, alpha)), wasm_i16x8_mul(s, alpha));
+	return wasm_u16x8_shr(sum, 8);
+}
+
 static void BlitPixelAlpha(SDL_BlitInfo *info)
 {
-	const v128_t redBlue = wasm_i32x4_splat(0xFF00FF), green = wasm_i32x4_splat(0xFF00);
 	const v128_t alphaMask = wasm_i32x4_splat((int)0xFF000000), rgbMask = wasm_i32x4_splat(0xFFFFFF);
-	const v128_t zero = wasm_i32x4_splat(0), opaque = wasm_i32x4_splat(SDL_ALPHA_OPAQUE);
+	const v128_t opaque = wasm_i32x4_splat((int)0xFF000000);
 	Uint8 *src = info->s_pixels, *dst = info->d_pixels;
 	int width = info->d_width, height = info->d_height;
 	while (height--) {
@@ -41,21 +51,18 @@ static void BlitPixelAlpha(SDL_BlitInfo *info)
 		Uint32 *d = (Uint32 *)dst;
 		int x = 0;
 		for (; x + 4 <= width; x += 4) {
-			v128_t sv = wasm_v128_load(s + x), dv, alpha, s1, d1, sg, dg, blend, out;
-			alpha = wasm_u32x4_shr(sv, 24);
+			v128_t sv = wasm_v128_load(s + x), dv, alpha, blend, out;
+			v128_t sAlpha = wasm_v128_and(sv, alphaMask);
 			/* Runs of clear pixels (most of a border or a glyph's box) cost one test. */
-			if (!wasm_v128_any_true(alpha)) continue;
+			if (!wasm_v128_any_true(sAlpha)) continue;
 			dv = wasm_v128_load(d + x);
-			s1 = wasm_v128_and(sv, redBlue);
-			d1 = wasm_v128_and(dv, redBlue);
-			d1 = wasm_v128_and(wasm_i32x4_add(d1, wasm_u32x4_shr(wasm_i32x4_mul(wasm_i32x4_sub(s1, d1), alpha), 8)), redBlue);
-			sg = wasm_v128_and(sv, green);
-			dg = wasm_v128_and(dv, green);
-			dg = wasm_v128_and(wasm_i32x4_add(dg, wasm_u32x4_shr(wasm_i32x4_mul(wasm_i32x4_sub(sg, dg), alpha), 8)), green);
-			blend = wasm_v128_or(wasm_v128_or(d1, dg), wasm_v128_and(dv, alphaMask));
-			out = wasm_v128_or(wasm_v128_and(sv, rgbMask), wasm_v128_and(dv, alphaMask));
-			out = wasm_v128_bitselect(out, blend, wasm_i32x4_eq(alpha, opaque));
-			out = wasm_v128_bitselect(dv, out, wasm_i32x4_eq(alpha, zero));
+			alpha = wasm_i8x16_shuffle(sv, sv, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+			blend = wasm_u8x16_narrow_i16x8(
+				BlendHalf(wasm_u16x8_extend_low_u8x16(sv), wasm_u16x8_extend_low_u8x16(dv), wasm_u16x8_extend_low_u8x16(alpha)),
+				BlendHalf(wasm_u16x8_extend_high_u8x16(sv), wasm_u16x8_extend_high_u8x16(dv), wasm_u16x8_extend_high_u8x16(alpha)));
+			/* The blend of a clear pixel is the destination itself; an opaque one is the source. */
+			out = wasm_v128_bitselect(sv, blend, wasm_i32x4_eq(sAlpha, opaque));
+			out = wasm_v128_or(wasm_v128_and(out, rgbMask), wasm_v128_and(dv, alphaMask));
 			wasm_v128_store(d + x, out);
 		}
 		for (; x < width; x++) d[x] = BlendPixel(s[x], d[x]);
