@@ -57,8 +57,8 @@ fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DQUORB_FUZZ=ON -DQUORB_TESTS=OFF -DQUORB_BENCH=OFF \
 		-DQUORB_MEDIA_DIR=$(CURDIR)/build-fuzz/Media >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz-map fuzz-besttime fuzz-masks
-	@for t in map besttime masks; do \
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz-map fuzz-besttime fuzz-masks fuzz-replay
+	@for t in map besttime masks replay; do \
 		mkdir -p build-fuzz/corpus/$$t && cp tests/fuzz-corpus/$$t/* build-fuzz/corpus/$$t/; \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp build-fuzz/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) \
 			-artifact_prefix=$(CURDIR)/build-fuzz/crash-$$t- $(CURDIR)/build-fuzz/corpus/$$t || exit 1; \
@@ -114,7 +114,8 @@ web-test-deps:
 
 test-web: web build web-test-deps
 	@$(WEB_TEST_ENV) node tests/web/test_web.js --site $(WEB_BUILD)/site --desktop $(BUILD) \
-		--node-autoplay $(WEB_BUILD)/quorb-autoplay.js --work $(WEB_BUILD)/tests/run
+		--node-autoplay $(WEB_BUILD)/quorb-autoplay.js --node-replay $(WEB_BUILD)/quorb-replay.js \
+		--work $(WEB_BUILD)/tests/run
 
 # The browser's figures beside the desktop's, measured in one run (benchmarks, not tests).
 bench-web: web build web-test-deps

@@ -2,10 +2,23 @@
 # (window-session, check-package). Sourced: the caller has a temporary folder in $work and a
 # fail function that reports and exits.
 
-# Starts Xvfb on a display number it picks itself, once it accepts clients, and exports
-# DISPLAY; $xvfb is its process, for the caller's clean-up.
+# Starts Xvfb on a display number it picks itself, with a screen of the size given (1024x768
+# by default), once it accepts clients, and exports DISPLAY; $xvfb is its process, for the
+# caller's clean-up.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    rm -f "$work/display"
+    if [ -n "${XVFB_DISPLAY:-}" ]; then
+        # A display number the caller was given (shared machines hand them out).
+        echo "${XVFB_DISPLAY#:}" >"$work/display"
+        Xvfb "$XVFB_DISPLAY" -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        for _ in $(seq 100); do xdpyinfo -display "$XVFB_DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
+        sleep 0.2
+        # Another server already on that number answers too: ours must still be running.
+        kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start on $XVFB_DISPLAY: $(cat "$work/xvfb.log")"
+    else
+        Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    fi
     xvfb=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break
@@ -15,6 +28,15 @@ start_xvfb() {
     [ -s "$work/display" ] || fail "Xvfb gave no display number"
     DISPLAY=":$(cat "$work/display")"
     export DISPLAY
+}
+
+# Ends the Xvfb start_xvfb started.
+stop_xvfb() {
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
+    xvfb=""
 }
 
 # Waits up to 20 s for the game's window; $window is its id.

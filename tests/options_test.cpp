@@ -9,13 +9,14 @@
 #include "shell/options.h"
 
 static OptionsOutcome Parse(std::vector<std::string> words) {
-    words.insert(words.begin(), "quorb");
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(&w[0]);
-    argv.push_back(nullptr);
+    // --replay keeps a pointer into argv, as into a real command line: the words outlive the call.
     static std::vector<std::string> kept;
-    kept = words;  // --replay keeps a pointer into argv, as into a real command line
-    return ParseLaunchOptions((int)words.size(), argv.data());
+    kept = std::move(words);
+    kept.insert(kept.begin(), "quorb");
+    std::vector<char*> argv;
+    for (std::string& w : kept) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    return ParseLaunchOptions((int)kept.size(), argv.data());
 }
 
 TEST(Options, NoneLeavesEverythingOff) {

@@ -16,27 +16,9 @@ class PlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EnterTempDir();
-        WriteFixtureMap('A');
-        WriteFixtureMasks({}, {});
-        for (int i = 1; i <= 4; i++) {
-            SDL_Surface* person = MakeRgbaSurface(16, 16);
-            FillRgba(person, 0, 0, 16, 16, 0, 255, 255, 255);
-            FillRgba(person, 4, 4, 8, 8, 60 * i, 200, 40, 255);
-            SavePng("Media/Game/persons/" + std::to_string(i) + ".png", person);
-            SDL_FreeSurface(person);
-        }
+        WriteFixturePlayMedia();
         ASSERT_TRUE(StartTestGame());
         srand(2024);
-    }
-
-    // Runs frames until the condition holds; false when it does not within the limit.
-    template <class Condition>
-    static bool RunFramesUntil(Condition done, int limit) {
-        for (int frame = 0; frame < limit; frame++) {
-            if (done()) return true;
-            RunFrame();
-        }
-        return done();
     }
 
     static void ClickFirstMenuButton() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "shell/frame_loop.h"
+#include "shell/replay.h"
 
 extern "C" {
 
@@ -20,6 +21,8 @@ EMSCRIPTEN_KEEPALIVE int QuorbStart() {
 EMSCRIPTEN_KEEPALIVE int QuorbFrame() {
     RunFrame();
     if (!QuitRequested) return 1;
+    // A game left through the overlay's Exit keeps its replay, as on the desktop.
+    ReplayProgramEnds();
     ShutDown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "frontend/game_fonts.h"
 #include "shell/files.h"
 #include "shell/frame_timing.h"
+#include "shell/replay.h"
 
 int RunTimeMs = 0;
 int BestTimeMs = 0;
@@ -33,8 +34,10 @@ static bool ReplaceBestTimeFile(int bestTimeMs) {
 void SaveBestTime() {
     if (BestTimeMs != 0 && BestTimeMs <= RunTimeMs) return;
     BestTimeMs = RunTimeMs;
-    // When the file cannot be written the record still stands until the program ends.
-    ReplaceBestTimeFile(BestTimeMs);
+    // When the file cannot be written the record still stands until the program ends. A run
+    // played back from a replay is shown as it went but never becomes this player's record.
+    if (ReplayPlayingBack) return;
+    if (ReplaceBestTimeFile(BestTimeMs)) ReplayBestTimeSaved();
 }
 
 void DrawRunTimer() {

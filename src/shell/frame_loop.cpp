@@ -19,8 +19,11 @@
 #include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
 #include "render/world_renderer.h"
+#include "shell/display.h"
 #include "shell/input.h"
+#include "shell/joystick.h"
 #include "shell/media.h"
+#include "shell/replay.h"
 #include "sim/game_update.h"
 #include "world/new_game.h"
 
@@ -71,12 +74,12 @@ bool StartUp(int bitsPerPixel) {
         return false;
     }
     SDL_ShowCursor(0);
-    ScreenSurface = SDL_SetVideoMode(640, 480, bitsPerPixel, SDL_DOUBLEBUF);
-    if (!ScreenSurface) {
-        fprintf(stderr, "quorb: cannot open the 640x480 window: %s\n", SDL_GetError());
+    if (!OpenDisplay(bitsPerPixel)) {
+        fprintf(stderr, "quorb: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
     SDL_WM_SetCaption("Quorb", nullptr);
+    OpenJoysticks();
     LoadMedia();
     InitOverlayKit();
     return true;
@@ -113,9 +116,10 @@ void RunFrame() {
     Uint32 start = SDL_GetTicks();
     SDL_PumpEvents();
     SampleInput();
+    ReplayAfterSampleInput();
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
-    SDL_Flip(ScreenSurface);
+    PresentFrame();
     DrainEvents();
     Uint32 spent = SDL_GetTicks() - start;
     if (spent < MinFrameMs) SDL_Delay(MinFrameMs - spent);

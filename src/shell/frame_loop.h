@@ -4,7 +4,7 @@
 
 enum ScreenStateId { MainMenu = 0, NewGame = 1, Playing = 2, Options = 3, Instructions = 4, Credits = 5 };
 
-extern SDL_Surface* ScreenSurface;  // the window's video surface, 640 by 480
+extern SDL_Surface* ScreenSurface;  // the 640 by 480 picture the game draws into (see display.h)
 extern Uint8 QuitRequested;         // non-zero ends the loop after the current frame
 extern int ScreenState;             // a ScreenStateId; unknown values run no screen
 

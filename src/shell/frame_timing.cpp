@@ -1,5 +1,7 @@
 #include "shell/frame_timing.h"
 
+#include "shell/replay.h"
+
 int FrameTimeMs = 0;
 Uint32 PreviousFrameTicks = 0;
 float FrameTimeScale = 0;
@@ -9,6 +11,7 @@ void MeasureFrameTime() {
     // Unsigned subtraction keeps the length right across the tick counter's wrap.
     FrameTimeMs = (int)(now - PreviousFrameTicks);
     PreviousFrameTicks = now;
+    ReplayAfterMeasureFrameTime();
 }
 
 void UpdateFrameTimeScale() {

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "shell/display.h"
+#include "shell/gamepad.h"
+#include "shell/joystick.h"
+
 int KeyState[500];
 int MouseButtonState[10];
 int MouseX, MouseY;
@@ -48,5 +52,7 @@ void SampleInput() {
     AgePressed(MouseButtonState, MouseButtonCount);
     TakeButtonEvents(SDL_MOUSEBUTTONDOWNMASK, Pressed);
     TakeButtonEvents(SDL_MOUSEBUTTONUPMASK, Up);
-    SDL_GetMouseState(&MouseX, &MouseY);
+    ReadPicturePointer(&MouseX, &MouseY);
+    TakeJoystickEvents();
+    ApplyPads();
 }

@@ -17,7 +17,17 @@ static const char HelpText[] =
     "  --replay FILE     watch a recorded run (.qreplay)\n"
     "  --help            show this text\n"
     "\n"
-    "Alt+Enter or F11 switches between the window and fullscreen.\n";
+    "Alt+Enter or F11 switches between the window and fullscreen.\n"
+    "\n"
+    "Gamepads: the left stick or the d-pad walks, the right stick aims, the right trigger\n"
+    "or shoulder fires, Start pauses; in the menus either stick moves the pointer, A clicks.\n"
+    "A pad the game does not know is arranged with QUORB_PAD_LAYOUT, a list of role=source:\n"
+    "  roles    lx ly rx ry (sticks), lt rt (triggers), a b x y lb rb back start ls rs,\n"
+    "           up down left right, dpad\n"
+    "  sources  aN (axis N; -aN reversed, +aN or -aN its half), bN (button N),\n"
+    "           hN.up, hN.down, hN.left, hN.right (hat N; dpad=hN for all four), none\n"
+    "  a layout's name first starts from it: xbox, playstation, switch, deck, standard\n"
+    "  e.g. QUORB_PAD_LAYOUT=\"playstation,start=b10,ly=-a1\"\n";
 
 static bool Refuse(const char* what, const char* value) {
     if (value) {

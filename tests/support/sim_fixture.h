@@ -9,6 +9,7 @@
 
 #include "render/ground_canvas.h"
 #include "render/rotation_sheets.h"
+#include "shell/frame_loop.h"
 #include "shell/media.h"
 #include "test_support.h"
 #include "world/actors.h"
@@ -121,4 +122,27 @@ inline void WriteFixtureMasks(std::initializer_list<int> waterTiles, std::initia
     WriteFixtureMask("Media/Game/tiles/groundtilesground.png", {});
     WriteFixtureMask("Media/Game/tiles/groundtileswater.png", waterTiles);
     WriteFixtureMask("Media/Game/tiles/groundtileswall.png", wallTiles);
+}
+
+// An open world to play whole games in: every cell tile 'A', no terrain, four plain persons.
+inline void WriteFixturePlayMedia() {
+    WriteFixtureMap('A');
+    WriteFixtureMasks({}, {});
+    for (int i = 1; i <= 4; i++) {
+        SDL_Surface* person = MakeRgbaSurface(16, 16);
+        FillRgba(person, 0, 0, 16, 16, 0, 255, 255, 255);
+        FillRgba(person, 4, 4, 8, 8, 60 * i, 200, 40, 255);
+        SavePng("Media/Game/persons/" + std::to_string(i) + ".png", person);
+        SDL_FreeSurface(person);
+    }
+}
+
+// Runs whole frames until the condition holds; false when it does not within the limit.
+template <class Condition>
+bool RunFramesUntil(Condition done, int limit) {
+    for (int frame = 0; frame < limit; frame++) {
+        if (done()) return true;
+        RunFrame();
+    }
+    return done();
 }

@@ -156,6 +156,33 @@ void PushMouseButton(Uint8 type, int button) {
     SDL_PushEvent(&event);
 }
 
+void PushJoyAxis(int device, int axis, int value) {
+    SDL_Event event = {};
+    event.type = SDL_JOYAXISMOTION;
+    event.jaxis.which = (Uint8)device;
+    event.jaxis.axis = (Uint8)axis;
+    event.jaxis.value = (Sint16)value;
+    SDL_PushEvent(&event);
+}
+
+void PushJoyButton(int device, int button, bool down) {
+    SDL_Event event = {};
+    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event.jbutton.which = (Uint8)device;
+    event.jbutton.button = (Uint8)button;
+    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
+void PushJoyHat(int device, int hat, int value) {
+    SDL_Event event = {};
+    event.type = SDL_JOYHATMOTION;
+    event.jhat.which = (Uint8)device;
+    event.jhat.hat = (Uint8)hat;
+    event.jhat.value = (Uint8)value;
+    SDL_PushEvent(&event);
+}
+
 void PushQuit() {
     SDL_Event event = {};
     event.type = SDL_QUIT;

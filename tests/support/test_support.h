@@ -32,6 +32,10 @@ bool SavePng(const std::string& path, SDL_Surface* s);
 void PushKey(Uint8 type, int sym);
 // Queues a mouse-button event (SDL_MOUSEBUTTONDOWN or SDL_MOUSEBUTTONUP).
 void PushMouseButton(Uint8 type, int button);
+// Queues a joystick's axis motion, button (down or up) or hat motion, as SDL would send them.
+void PushJoyAxis(int device, int axis, int value);
+void PushJoyButton(int device, int button, bool down);
+void PushJoyHat(int device, int hat, int value);
 // Queues a quit event.
 void PushQuit();
 // The colour channels of the screen pixel at (x, y).

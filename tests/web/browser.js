@@ -16,6 +16,7 @@ const MimeTypes = {
     '.wasm': 'application/wasm',
     '.css': 'text/css',
     '.json': 'application/json',
+    '.webmanifest': 'application/manifest+json',
     '.png': 'image/png',
     '.ogg': 'audio/ogg',
     '.data': 'application/octet-stream',
@@ -28,9 +29,10 @@ function Sleep(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-// Serves a folder on 127.0.0.1 at a free port, answering 404 for the names in `missing`;
-// resolves to {url, close}.
-function ServeFolder(root, missing = []) {
+// Serves a folder on 127.0.0.1 at a free port (or the one given), answering 404 for the names in
+// `missing`; resolves to {url, close}. Closing drops the browser's open connections too, so a
+// page then sees the server gone.
+function ServeFolder(root, missing = [], port = 0) {
     const server = http.createServer((request, response) => {
         const urlPath = decodeURIComponent(new URL(request.url, 'http://x').pathname);
         let file = path.join(root, path.normalize(urlPath));
@@ -50,9 +52,9 @@ function ServeFolder(root, missing = []) {
     });
     return new Promise((resolve, reject) => {
         server.once('error', reject);
-        server.listen(0, '127.0.0.1', () => {
+        server.listen(port, '127.0.0.1', () => {
             const url = `http://127.0.0.1:${server.address().port}/`;
-            resolve({ url, close: () => new Promise((done) => server.close(done)) });
+            resolve({ url, close: () => new Promise((done) => { server.close(done); server.closeAllConnections(); }) });
         });
     });
 }

@@ -96,8 +96,10 @@ async function FirstFrame(session, url) {
 }
 
 // A game in the page: started from the menu, the player firing at the crowd that comes, for
-// at least the 600 frames that frameStats covers.
-async function GameFrameStats(session, url) {
+// at least the 600 frames that frameStats covers; with the processor slowed `throttle` times
+// (as DevTools slows it) from the start of the game, as on a phone that much slower.
+async function GameFrameStats(session, url, throttle = 1) {
+    await session.client.Emulation.setCPUThrottlingRate({ rate: 1 });
     await b.Navigate(session, url);
     await b.WaitFor(session, 'window.quorb && window.quorb.frameCount() > 30', 20000, 'the menu');
     const button = await b.GamePixelToClient(session, '#screen', 100, 290);
@@ -106,10 +108,13 @@ async function GameFrameStats(session, url) {
     const aim = await b.GamePixelToClient(session, '#screen', 480, 240);
     await b.MouseMove(session, aim.x, aim.y);
     await b.MouseDown(session, aim.x, aim.y);
+    await session.client.Emulation.setCPUThrottlingRate({ rate: throttle });
     const start = await b.Evaluate(session, 'window.quorb.frameCount()');
-    await b.WaitFor(session, `window.quorb.frameCount() >= ${start + 660}`, 60000, '660 frames of a game');
+    await b.WaitFor(session, `window.quorb.frameCount() >= ${start + 660}`, 120000, '660 frames of a game');
+    const stats = await b.Evaluate(session, '({ frame: window.quorb.frameStats(), present: window.quorb.presentStats() })');
+    await session.client.Emulation.setCPUThrottlingRate({ rate: 1 });
     await b.MouseUp(session, aim.x, aim.y);
-    return b.Evaluate(session, '({ frame: window.quorb.frameStats(), present: window.quorb.presentStats() })');
+    return stats;
 }
 
 function Row(what, desktop, browser, target) {
@@ -124,6 +129,7 @@ async function Main() {
     const browser = [];
     const firstFrames = [];
     let game;
+    let slowGame;
     let frameBench;
     try {
         // Rounds alternate the two builds, so both see the same load of a shared machine.
@@ -136,6 +142,7 @@ async function Main() {
         }
         frameBench = DesktopFrameBench();
         game = await GameFrameStats(session, site.url);
+        slowGame = await GameFrameStats(session, site.url, 4);
     } finally {
         await session.close();
         await site.close();
@@ -155,9 +162,11 @@ async function Main() {
                     `browser at most 1.5 times desktop: ${(worstBrowser / worstDesktop).toFixed(2)} times`));
     console.log(Row('the same work in `frame_bench` (median of 5)', ms(frameBench), '', ''));
     console.log(Row(`game frame work, \`frameStats\` over ${game.frame.frames} frames: median / p99`, '',
-                    `${ms(game.frame.medianMs)} / ${ms(game.frame.p99Ms)}`, 'median at most 3 ms'));
+                    `${ms(game.frame.medianMs)} / ${ms(game.frame.p99Ms)}`, 'median at most 1.5 ms, p99 at most 5 ms'));
+    console.log(Row('the same with the processor slowed 4 times: median / p99', '',
+                    `${ms(slowGame.frame.medianMs)} / ${ms(slowGame.frame.p99Ms)}`, 'median at most 6 ms, p99 at most 16 ms'));
     console.log(Row('present to the canvas: median / p99', '', `${ms(game.present.medianMs)} / ${ms(game.present.p99Ms)}`,
-                    'at most 0.5 ms'));
+                    'median at most 0.5 ms'));
     console.log(Row('whole site, gzip-compressed (uncompressed; zip)', '', `${mb(size.gzip)} (${mb(size.raw)}; ${mb(size.zip)})`,
                     'at most 4 MB'));
     console.log(Row('first menu frame after navigation, local server (page\'s own / seen by the test)', '',

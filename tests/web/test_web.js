@@ -16,12 +16,16 @@ const path = require('path');
 const b = require('./browser');
 const p = require('./pictures');
 const { CompareAutoplay } = require('./autoplay_compare');
+const { PadScenarios } = require('./pads');
+const { TouchScenarios } = require('./touch_scenarios');
+const { OfflineScenarios } = require('./offline_scenarios');
+const { ReplayScenarios } = require('./test_replay');
 
 function ParseArguments(argv) {
     const options = { site: 'build-web/site', desktop: 'build', work: 'build-web/tests',
-                      nodeAutoplay: 'build-web/quorb-autoplay.js', only: null };
+                      nodeAutoplay: 'build-web/quorb-autoplay.js', nodeReplay: 'build-web/quorb-replay.js', only: null };
     const names = { '--site': 'site', '--desktop': 'desktop', '--work': 'work', '--node-autoplay': 'nodeAutoplay',
-                    '--only': 'only' };
+                    '--only': 'only', '--node-replay': 'nodeReplay' };
     for (let i = 0; i < argv.length; i += 2) {
         if (!names[argv[i]] || argv[i + 1] === undefined) throw new Error(`unknown argument ${argv[i]}`);
         options[names[argv[i]]] = argv[i + 1];
@@ -250,11 +254,11 @@ async function EnsureGame(session) {
 // starts among zombies, which can hide the player and its shots and can end the game; so a
 // second or third try waits for the game to be lost and measures early in a new one. A key or
 // button that does nothing fails every time.
-async function MeasureInGame(session, measure, shows) {
+async function MeasureInGame(session, measure, shows, ensureGame = EnsureGame) {
     const earlier = [];
     for (let attempt = 1; ; attempt++) {
         if (attempt > 1) await WaitForMenu(session, 60000);
-        await EnsureGame(session);
+        await ensureGame(session);
         const result = await measure();
         const lost = await MenuShown(session);
         if ((shows(result) && !lost) || attempt === 3) return { ...result, attempts: attempt, earlier };
@@ -643,7 +647,21 @@ async function Main() {
     try {
         await BrowserScenarios(server);
         await LargeWindowScenarios(server);
+        // ---- Gamepads: the session again with scripted pads (pads.js).
+        await PadScenarios(server, {
+            Check, Expect, WithBrowser, ExpectNoPageErrors, WaitFrames, Canvas, MenuShown, EnsureGame, MeasureInGame,
+            OverlayBarShown, CountWhiteInPage, MenuFrames, PlayerArea, ResumeButton,
+        });
+        // ---- Phones and tablets: the touch controls, and the page kept for offline play.
+        await TouchScenarios({ server, Check, Expect, WithBrowser, MenuShown, Canvas, OverlayBarShown, CountWhiteInPage,
+                               MeasureInGame, ExpectNoPageErrors, MenuFrames, Work, Options, DesktopFolder });
+        await OfflineScenarios({ Check, Expect, WithBrowser, MenuShown, ExpectNoPageErrors, MenuFrames, Work, Options });
         await HostileBrowserScenarios(server);
+        // Replays: the same files judged alike by both builds, a run from the page, a desktop run
+        // watched in the page.
+        await ReplayScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, nodeReplay: Options.nodeReplay,
+                                folder: DesktopFolder(), ClickGamePixel, MoveToGamePixel, ClickElement, WaitFrames,
+                                WaitForDownload, WaitForMenu, EnsureGame }, server);
     } finally {
         await server.close();
     }

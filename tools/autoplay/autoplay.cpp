@@ -20,6 +20,7 @@
 #include "shell/input.h"
 #include "shell/media.h"
 #include "shell/pixels.h"
+#include "shell/replay_play.h"
 #include "sim/game_update.h"
 #include "sim/player.h"
 #include "sim/weapon.h"
@@ -42,25 +43,6 @@ bool StartAutoplay() {
 static void HashBytes(Uint64& hash, const void* data, size_t size) {
     const Uint8* bytes = (const Uint8*)data;
     for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
-}
-
-Uint64 WorldHash() {
-    Uint64 hash = 1469598103934665603ull;
-    for (int y = 0; y < MapHeight; y++) {
-        for (int x = 0; x < MapWidth; x++) {
-            for (int k = 0; k < ActorBins.count[x][y]; k++) {
-                const Actor* a = ActorBins.actors[x][y][k];
-                float fields[] = {a->x, a->y, a->angle, a->vx, a->vy, a->cooldown, a->health};
-                HashBytes(hash, &a->type, sizeof(a->type));
-                HashBytes(hash, fields, sizeof(fields));
-            }
-            for (int k = 0; k < TerrainBins.count[x][y]; k++) {
-                const TerrainRect* r = TerrainBins.rects[x][y][k];
-                HashBytes(hash, r, sizeof(*r));
-            }
-        }
-    }
-    return hash;
 }
 
 Uint64 TerrainHash() {
@@ -126,16 +108,6 @@ bool WorldIsConsistent(std::string* why) {
         }
     }
     return true;
-}
-
-int CountZombies() {
-    int zombies = 0;
-    for (int y = 0; y < MapHeight; y++) {
-        for (int x = 0; x < MapWidth; x++) {
-            for (int k = 0; k < ActorBins.count[x][y]; k++) zombies += ActorBins.actors[x][y][k]->type == Zombie;
-        }
-    }
-    return zombies;
 }
 
 // Every actor in the bins, the player included.
@@ -238,10 +210,37 @@ static void SavePauseShot(const AutoplayOptions& options, long frame) {
     MouseButtonState[SDL_BUTTON_LEFT] = fire;
 }
 
+// A recorded game runs its overlay frames as the game's frame loop does: the frame in which
+// Escape opens the overlay still updates the game first. Once the overlay is settled open it
+// is closed again with Escape, or left with a click on Exit.
+static void RecordedPause(const AutoplayOptions& options, long frame, bool leave) {
+    int fire = MouseButtonState[SDL_BUTTON_LEFT];
+    MouseButtonState[SDL_BUTTON_LEFT] = Up;
+    int openFrames = 0;
+    for (int step = 0; step < 500 && ScreenState == Playing && !QuitRequested; step++) {
+        openFrames += OverlayOpenness == 100 && OverlayRequested;
+        bool settled = openFrames == 2 && OverlayRequested;
+        if (settled && options.draw && frame == options.pauseShotFrame) SaveScreenshotPng(options, "pause", frame);
+        KeyState[SDLK_ESCAPE] = step == 0 || (settled && !leave) ? Pressed : Up;
+        MouseButtonState[SDL_BUTTON_LEFT] = settled && leave ? Pressed : Up;
+        if (settled && leave) {
+            MouseX = 320;
+            MouseY = 115 + 50;
+        }
+        RecordInput();
+        RunGameFrame(options.frameMs, options.draw);
+        RecordFrameTime(options.frameMs);
+        if (step > 0 && OverlayOpenness == 0) break;
+    }
+    KeyState[SDLK_ESCAPE] = Up;
+    MouseButtonState[SDL_BUTTON_LEFT] = fire;
+}
+
 // One frame of play as the frame loop runs it, with the bot's input and a fixed frame length.
 static void PlayFrame(const AutoplayOptions& options, GameSummary& summary, std::vector<double>& updateUs,
                       std::vector<double>& drawUs) {
     BotStep();
+    RecordInput();
     FrameTimeMs = options.frameMs;
     int zombiesBefore = CountZombies();
     double healthBefore = ZombieHealth();
@@ -262,31 +261,53 @@ static void PlayFrame(const AutoplayOptions& options, GameSummary& summary, std:
     summary.hits += std::lround((healthBefore - ZombieHealth() + 20.0 * removed) / 40.0);
     summary.shots += ShotTraces.count;
     if (ShotTraces.count > 0 && WallArea() < wallsBefore) summary.carves++;
+    RecordFrameTime(options.frameMs);
 }
 
 // Every game starts as the first game of a fresh program would, after a menu frame of the
-// fixed length, so that the same seed plays the same game whatever was played before.
-static void StartGame(const AutoplayOptions& options) {
-    srand(options.seed);
-    AimX = 0;
-    AimY = 0;
+// fixed length, so that the same seed plays the same game whatever was played before; in a
+// session only the first game does, and the later ones carry on from where the last one ended.
+static void StartGame(const AutoplayOptions& options, bool fresh) {
+    if (fresh) {
+        srand(options.seed);
+        AimX = 0;
+        AimY = 0;
+    }
+    QuitRequested = 0;
     FrameTimeMs = options.frameMs;
     UpdateFrameTimeScale();
     ScreenState = NewGame;
-    SetUpNewGame();
+    if (options.recordPath.empty()) {
+        SetUpNewGame();
+        ScreenState = Playing;
+    } else {
+        // The set-up frame as the frame loop runs it, recorded.
+        BeginRecording();
+        RecordInput();
+        RunGameFrame(options.frameMs, options.draw);
+        RecordFrameTime(options.frameMs);
+    }
     ResetBot();
-    ScreenState = Playing;
+}
+
+// Ends the recording as the game ended and writes it; says why when it cannot.
+static void WriteRecording(const AutoplayOptions& options, GameSummary& summary) {
+    if (options.recordPath.empty()) return;
+    FinishRecording(QuitRequested ? ReplayLeft : ReplayUnfinished);
+    if (!WriteFinishedReplay(options.recordPath.c_str())) summary.replayFault = "cannot write " + options.recordPath;
 }
 
 GameSummary PlayGame(const AutoplayOptions& options) {
     GameSummary summary;
     std::vector<double> updateUs, drawUs;
     auto start = std::chrono::steady_clock::now();
-    StartGame(options);
+    static bool started = false;
+    StartGame(options, !options.session || !started);
+    started = true;
     summary.startActors = CountActors();
     summary.startZombies = CountZombies();
     summary.startTerrainHash = TerrainHash();
-    while (ScreenState == Playing && summary.frames < options.frameLimit) {
+    while (ScreenState == Playing && !QuitRequested && summary.frames < options.frameLimit) {
         PlayFrame(options, summary, updateUs, drawUs);
         summary.frames++;
         std::string why;
@@ -297,7 +318,11 @@ GameSummary PlayGame(const AutoplayOptions& options) {
         if (options.screenshotEvery > 0 && sinceFirstShot >= 0 && sinceFirstShot % options.screenshotEvery == 0) {
             SaveScreenshotPng(options, "autoplay", summary.frames);
         }
-        if (options.draw && summary.frames == options.pauseShotFrame) SavePauseShot(options, summary.frames);
+        bool recording = !options.recordPath.empty();
+        if (options.draw && summary.frames == options.pauseShotFrame && !recording) SavePauseShot(options, summary.frames);
+        if (recording && (summary.frames == options.pauseShotFrame || summary.frames == options.leaveFrame)) {
+            RecordedPause(options, summary.frames, summary.frames == options.leaveFrame);
+        }
         if (options.progressEvery > 0 && summary.frames % options.progressEvery == 0) {
             printf("frame %7ld  time %s  zombies %4d  health %5.1f\n", summary.frames,
                    FormatRunTime(RunTimeMs).c_str(), CountZombies(), PlayerActor ? PlayerActor->health : 0.0f);
@@ -308,7 +333,9 @@ GameSummary PlayGame(const AutoplayOptions& options) {
     summary.health = PlayerActor ? PlayerActor->health : 0;
     summary.won = ScreenState == MainMenu && summary.zombiesLeft == 0;
     summary.lost = ScreenState == MainMenu && !summary.won;
+    summary.left = QuitRequested != 0;
     summary.runTimeMs = RunTimeMs;
+    WriteRecording(options, summary);
     summary.worldHash = WorldHash();
     summary.wallSeconds = MicrosecondsSince(start) / 1e6;
     summary.residentKb = ResidentKb();
@@ -318,7 +345,7 @@ GameSummary PlayGame(const AutoplayOptions& options) {
 }
 
 void PrintSummary(const GameSummary& s) {
-    printf("outcome      %s\n", s.won ? "won" : (s.lost ? "lost" : "unfinished"));
+    printf("outcome      %s\n", s.won ? "won" : s.lost ? "lost" : s.left ? "left" : "unfinished");
     printf("start        %d actors, %d zombies, terrain %016llx\n", s.startActors, s.startZombies,
            (unsigned long long)s.startTerrainHash);
     printf("frames       %ld\n", s.frames);
@@ -335,4 +362,5 @@ void PrintSummary(const GameSummary& s) {
     printf("resident     %ld kB\n", s.residentKb);
     if (s.pictureHash) printf("picture hash %016llx\n", (unsigned long long)s.pictureHash);
     if (!s.inconsistency.empty()) printf("inconsistent %s\n", s.inconsistency.c_str());
+    if (!s.replayFault.empty()) printf("replay       %s\n", s.replayFault.c_str());
 }

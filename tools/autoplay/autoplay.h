@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <string>
 
+#include "shell/replay.h"
+
 struct AutoplayOptions {
     unsigned seed = 1;         // the random seed the game starts from
     int frameMs = 16;          // the fixed length of every frame
@@ -14,6 +16,9 @@ struct AutoplayOptions {
     std::string screenshotDir = ".";
     int progressEvery = 0;     // print a progress line every N frames (0: never)
     bool checkEveryFrame = false;  // check the world's consistency after every frame
+    std::string recordPath;    // write the game as a replay there ("" for none)
+    bool session = false;      // later games carry on from the earlier ones as in one program run
+    long leaveFrame = 0;       // after this frame, leave the game through the overlay's Exit (0: never)
 };
 
 struct GameSummary {
@@ -32,14 +37,14 @@ struct GameSummary {
     Uint64 startTerrainHash = 0;            // of the terrain right after the set-up
     long residentKb = 0;                    // the program's resident memory at the game's end
     std::string inconsistency;  // the first fault the frame checks found, with its frame
+    bool left = false;          // the game was left through the overlay
+    std::string replayFault;    // why the replay could not be written ("" when it was or none was asked)
 };
 
 // Opens the headless 640x480x32 screen and loads the media from the current folder.
 bool StartAutoplay();
 // Plays one game from the set-up to its end or the frame limit; the same options give the same game.
 GameSummary PlayGame(const AutoplayOptions& options);
-// A hash of every actor and terrain rectangle, in walking order.
-Uint64 WorldHash();
 // A hash of every terrain rectangle, in walking order.
 Uint64 TerrainHash();
 // Whether every actor sits in the bin its position maps to (but for one knocked back by this
@@ -48,7 +53,5 @@ Uint64 TerrainHash();
 bool WorldIsConsistent(std::string* why);
 // Resident memory of this program in kB, 0 where /proc does not tell.
 long ResidentKb();
-// The number of zombies in the bins.
-int CountZombies();
 // Prints a summary as one block of lines.
 void PrintSummary(const GameSummary& summary);

@@ -2,8 +2,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "autoplay.h"
+
+// "run.qreplay" for game 3 becomes "run-3.qreplay".
+static std::string NumberedPath(const std::string& path, int game) {
+    std::string::size_type dot = path.rfind(".qreplay");
+    std::string stem = dot == std::string::npos ? path : path.substr(0, dot);
+    return stem + "-" + std::to_string(game) + ".qreplay";
+}
 
 static void Usage() {
     printf("usage: quorb-autoplay [options]   (run from the folder holding Media/)\n"
@@ -17,7 +25,10 @@ static void Usage() {
            "  --screenshot-from F  the first frame saved (default N)\n"
            "  --pause-shot N    after frame N, open the pause overlay and save it as PNG\n"
            "  --screenshot-dir D  where screenshots go (default .)\n"
-           "  --progress N      print a progress line every N frames (default 1000)\n");
+           "  --progress N      print a progress line every N frames (default 1000)\n"
+           "  --record FILE     write each game as a replay (with --games, game K goes to FILE-K.qreplay)\n"
+           "  --session         later games carry on from the earlier ones, as in one run of the game\n"
+           "  --leave-at N      after frame N, leave the game through the pause overlay's Exit\n");
 }
 
 int main(int argc, char** argv) {
@@ -31,6 +42,8 @@ int main(int argc, char** argv) {
             options.draw = false;
         } else if (!strcmp(arg, "--check")) {
             options.checkEveryFrame = true;
+        } else if (!strcmp(arg, "--session")) {
+            options.session = true;
         } else if (!strcmp(arg, "--help") || !value) {
             Usage();
             return strcmp(arg, "--help") ? 2 : 0;
@@ -51,6 +64,10 @@ int main(int argc, char** argv) {
             options.pauseShotFrame = atol(value), i++;
         } else if (!strcmp(arg, "--screenshot-dir")) {
             options.screenshotDir = value, i++;
+        } else if (!strcmp(arg, "--record")) {
+            options.recordPath = value, i++;
+        } else if (!strcmp(arg, "--leave-at")) {
+            options.leaveFrame = atol(value), i++;
         } else if (!strcmp(arg, "--progress")) {
             options.progressEvery = atoi(value), i++;
         } else {
@@ -64,9 +81,11 @@ int main(int argc, char** argv) {
     }
     int won = 0, inconsistent = 0;
     unsigned firstSeed = options.seed;
+    std::string recordPath = options.recordPath;
     Uint64 firstTerrain = 0;
     for (int game = 1; game <= games; game++) {
         options.seed = firstSeed + game - 1;
+        if (!recordPath.empty() && games > 1) options.recordPath = NumberedPath(recordPath, game);
         printf("game %d, seed %u\n", game, options.seed);
         GameSummary summary = PlayGame(options);
         PrintSummary(summary);
@@ -75,7 +94,7 @@ int main(int argc, char** argv) {
         if (game == 1) firstTerrain = summary.startTerrainHash;
         bool freshStart = summary.startActors == 1 + summary.startZombies && summary.startTerrainHash == firstTerrain;
         if (!freshStart) printf("not fresh    the game did not start from a fresh world\n");
-        inconsistent += !summary.inconsistency.empty() || !freshStart;
+        inconsistent += !summary.inconsistency.empty() || !freshStart || !summary.replayFault.empty();
     }
     printf("won %d of %d\n", won, games);
     return inconsistent ? 3 : 0;

@@ -4,11 +4,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "../../tests/support/terrain_reference.h"
 #include "frontend/run_timer.h"
+#include "shell/replay_format.h"
+#include "shell/replay_play.h"
 #include "png_file.h"
 #include "world/terrain.h"
 #include "world/tile_map.h"
@@ -199,5 +202,53 @@ int FuzzMaskPicture(const uint8_t* data, size_t size) {
         if (built[t].size() > BinCapacity) abort();
     }
     if (!FirstTerrainDifference(built, reference).empty()) abort();
+    return 0;
+}
+
+static bool SameInput(const ReplayInput& a, const ReplayInput& b) {
+    return memcmp(a.keys, b.keys, sizeof a.keys) == 0 && memcmp(a.buttons, b.buttons, sizeof a.buttons) == 0 &&
+           a.mouseX == b.mouseX && a.mouseY == b.mouseY && a.frameTimeMs == b.frameTimeMs;
+}
+
+static bool OneLine(const char* text) { return text[0] != 0 && strchr(text, '\n') == nullptr; }
+
+int FuzzReplayFile(const uint8_t* data, size_t size) {
+    // A buffer of exactly the file's size, so that any read beyond it is caught.
+    std::vector<uint8_t> bytes(data, data + size);
+    ReplayFile file;
+    char why[256] = "";
+    if (!ParseReplay(bytes.data(), bytes.size(), &file, why, sizeof why)) {
+        if (!OneLine(why)) abort();
+        return 0;
+    }
+    const ReplayHeader& h = file.header;
+    uint64_t claimed = (uint64_t)ReplayHeaderBytes + h.frameBytes + 8ull * h.hashCount + ReplayResultBytes;
+    if (claimed != size || h.frameCount == 0 || h.frameCount > h.frameBytes) abort();
+    if (!CheckReplayFrames(file, why, sizeof why)) {
+        if (!OneLine(why)) abort();
+        return 0;
+    }
+    if (!CheckReplayPacing(file, why, sizeof why) && !OneLine(why)) abort();
+    // Decoded, encoded again and decoded once more: the same frames.
+    std::vector<ReplayInput> frames(h.frameCount);
+    ReplayDecoder decoder;
+    StartReplayDecoder(&decoder, file);
+    for (ReplayInput& in : frames) {
+        if (!DecodeReplayFrame(&decoder)) abort();
+        in = decoder.input;
+    }
+    std::vector<uint8_t> again(ReplayHeaderBytes + (size_t)h.frameCount * ReplayMaxFrameBytes);
+    ReplayEncoder encoder;
+    StartReplayEncoder(&encoder, h);
+    size_t used = 0;
+    for (const ReplayInput& in : frames) used += EncodeReplayFrame(&encoder, in, again.data() + used);
+    ReplayFile copy = file;
+    copy.frames = again.data();
+    copy.header.frameBytes = (uint32_t)used;
+    StartReplayDecoder(&decoder, copy);
+    for (const ReplayInput& in : frames) {
+        if (!DecodeReplayFrame(&decoder) || !SameInput(decoder.input, in)) abort();
+    }
+    if (decoder.at != used) abort();
     return 0;
 }

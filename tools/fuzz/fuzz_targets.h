@@ -12,6 +12,10 @@ void PrepareFuzzFolder();
 int FuzzMapFile(const uint8_t* data, size_t size);
 // The bytes as "besttime.dat", then the best-time read: the leading positive number or none.
 int FuzzBestTimeFile(const uint8_t* data, size_t size);
+// The bytes as a replay file: read, every frame decoded and the pacing checked, all within the
+// bytes; a file that reads must hold exactly what its header says, give one-line reasons, and
+// decode to the same frames again once re-encoded.
+int FuzzReplayFile(const uint8_t* data, size_t size);
 // The bytes as a small picture of any depth standing in for the three masks, then the build of
 // every tile's slot, which must match the pixel-by-pixel reference build.
 int FuzzMaskPicture(const uint8_t* data, size_t size);

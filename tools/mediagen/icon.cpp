@@ -5,7 +5,7 @@
 
 #include "palette.h"
 
-static const int IconSizes[] = {16, 32, 48, 64, 128, 256};
+static const int IconSizes[] = {16, 32, 48, 64, 128, 192, 256, 512};
 
 // The design is laid out on a 256-pixel grid; Scale maps it to the size drawn.
 struct IconFrame {

@@ -148,6 +148,36 @@
     Queue(Focus, inside ? 1 : 0, MouseFocus);
   }
 
+  // ---- Hooks for the touch controls (touch.js): in the menus and the pause overlay a finger
+  // is the pointer, and a tap a click of the left button at its place.
+
+  // nudge puts the pointer a pixel beside the place (towards the middle), so that a finger
+  // landing where the pointer already was still shows the game a moving pointer.
+  function TouchAt(clientX, clientY, nudge) {
+    if (!pointerInside) SetPointerInside(true);
+    var p = GamePoint({ clientX: clientX, clientY: clientY });
+    if (nudge) p[0] += p[0] < GameWidth / 2 ? 1 : -1;
+    Queue(Motion, p[0], p[1]);
+    return p;
+  }
+
+  // The touch controls shown: the game draws its pointer, which the sticks aim.
+  window.quorb.touchShown = function () {
+    if (looping && !pointerInside) SetPointerInside(true);
+  };
+
+  window.quorb.touchMove = function (clientX, clientY, nudge) {
+    if (looping) TouchAt(clientX, clientY, nudge);
+  };
+
+  window.quorb.touchButton = function (down, clientX, clientY) {
+    if (!looping || !!heldButtons[1] === down) return;
+    var p = TouchAt(clientX, clientY);
+    if (down) StartMusicOnGesture();
+    heldButtons[1] = down;
+    Queue(down ? ButtonDown : ButtonUp, 1, p[0], p[1]);
+  };
+
   // A button let go outside the page never comes back as an event; let it go here.
   function ReleaseButtons() {
     for (var b in heldButtons) {
@@ -178,7 +208,8 @@
     canvas.addEventListener('pointerdown', function (e) { OnPointerButton(e, true); });
     window.addEventListener('pointerup', function (e) { OnPointerButton(e, false); });
     canvas.addEventListener('pointerenter', function () { SetPointerInside(true); });
-    canvas.addEventListener('pointerleave', function () { SetPointerInside(false); });
+    // A finger leaves the picture whenever it is lifted; the touch controls keep the pointer in.
+    canvas.addEventListener('pointerleave', function (e) { if (e.pointerType !== 'touch') SetPointerInside(false); });
     canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     window.addEventListener('blur', function () { OnFocusChange(false); });
     window.addEventListener('focus', function () { OnFocusChange(true); });
@@ -340,14 +371,35 @@
   // ---- The frame loop: at most one game frame per animation frame, none sooner than 16 ms
   // after the one before.
 
+  // The game's pacing, as its replays are checked against it: the clock readings of k frames in
+  // a row span at least 16 (k - 1) ms. Animation frames come about every 16.7 ms but run late
+  // by varying amounts on a busy machine, and the game reads its clock somewhere inside each
+  // frame; so a frame starts only where even the latest reading of every earlier frame (its
+  // end) leaves room, else it waits for the next animation frame. paceBound is the highest
+  // end of frame i less 16 i.
+  var paceBound = null;
+
+  function PacedStart(afresh, start) {
+    if (afresh) paceBound = null;
+    return paceBound === null || start - MinFrameMs * framesRun >= paceBound - MinFrameMs;
+  }
+
+  function PacedEnd(end) {
+    var bound = end - MinFrameMs * framesRun;
+    if (paceBound === null || bound > paceBound) paceBound = bound;
+  }
+
   function Tick(now) {
     if (!looping) return;
     requestAnimationFrame(Tick);
     if (lastFrameStart !== null && now - lastFrameStart < MinFrameMs) return;
-    lastFrameStart = now;
     var start = performance.now();
+    if (!PacedStart(lastFrameStart === null, start)) return;
+    lastFrameStart = now;
     var more = Module._QuorbFrame();
-    Record(frameTimes, performance.now() - start);
+    var end = performance.now();
+    PacedEnd(end);
+    Record(frameTimes, end - start);
     framesRun++;
     CheckFolder();
     if (!more) Stop();
@@ -376,6 +428,16 @@
     canvas.focus();
     looping = true;
     requestAnimationFrame(Tick);
+    KeepOffline();
+  }
+
+  // ---- Offline: a service worker keeps this build's files once the game has all of them.
+  // Only where the browser offers one (secure pages; not plain http elsewhere, nor some private
+  // windows); anywhere else the page plays as it always has.
+
+  function KeepOffline() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(function () {});
   }
 
   // ---- Loading.

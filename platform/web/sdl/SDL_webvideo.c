@@ -5,6 +5,7 @@
 #include "SDL_config.h"
 
 #include <emscripten.h>
+#include <wasm_simd128.h>
 
 #include "SDL_video.h"
 #include "SDL_mouse.h"
@@ -100,18 +101,22 @@ static void WEB_UpdateRects(_THIS, int numrects, SDL_Rect *rects)
 {
 	SDL_Surface *screen = this->screen;
 	double start = emscripten_get_now();
-	const Uint64 *from;
-	Uint64 *to = (Uint64 *)this->hidden->rgba;
+	const Uint32 *from;
+	Uint32 *to = this->hidden->rgba;
+	const v128_t opaque = wasm_i32x4_splat((int)0xFF000000);
 	int n, i;
 	/* Setting the mode clears the screen before it has its size. */
 	if (!screen || !screen->pixels || screen->w == 0 || screen->h == 0) return;
 	from = screen->pixels;
-	/* Two pixels at a time: red and blue change places, alpha becomes opaque. */
-	n = (screen->w * screen->h + 1) / 2;
-	for (i = 0; i < n; i++) {
-		Uint64 v = from[i];
-		to[i] = 0xFF000000FF000000ull | (v & 0x0000FF000000FF00ull) | ((v & 0x000000FF000000FFull) << 16) |
-		        ((v >> 16) & 0x000000FF000000FFull);
+	/* Four pixels at a time: red and blue change places, alpha becomes opaque. */
+	n = screen->w * screen->h;
+	for (i = 0; i + 4 <= n; i += 4) {
+		v128_t v = wasm_i8x16_shuffle(wasm_v128_load(from + i), opaque, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+		wasm_v128_store(to + i, wasm_v128_or(v, opaque));
+	}
+	for (; i < n; i++) {
+		Uint32 v = from[i];
+		to[i] = 0xFF000000u | (v & 0x0000FF00u) | ((v & 0x000000FFu) << 16) | ((v >> 16) & 0x000000FFu);
 	}
 	WebPresent((const Uint8 *)this->hidden->rgba, screen->w, screen->h, start);
 }

@@ -1,0 +1,94 @@
+// Replays: what recording adds to a game frame (the ordinary frame, and the frame that also
+// keeps a world hash), and how much faster than real time a whole bot game verifies.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "autoplay.h"
+#include "bench_game.h"
+#include "shell/input.h"
+#include "shell/replay.h"
+#include "shell/replay_play.h"
+
+// A game just set up, recording from its first frame.
+static void StartRecordedGame() {
+    ScreenState = NewGame;
+    SetUpNewGame();
+    ScreenState = Playing;
+    BeginRecording();
+}
+
+// A hand on the controls: the pointer always moving, a movement key changing now and then.
+static void MoveHand(long frame) {
+    MouseX = 320 + (int)(frame * 7 % 200) - 100;
+    MouseY = 240 + (int)(frame * 3 % 120) - 60;
+    KeyState[SDLK_w] = frame / 30 % 2 ? Held : Up;
+    MouseButtonState[SDL_BUTTON_LEFT] = frame / 45 % 2 ? Held : Up;
+}
+
+// Every frame's recording, the world hash of every 60th included (averaged in).
+static void BM_RecordFrame(benchmark::State& state) {
+    if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
+    StartRecordedGame();
+    long frame = 0;
+    for (auto _ : state) {
+        if (++frame % 100000 == 0) {
+            state.PauseTiming();
+            BeginRecording();
+            state.ResumeTiming();
+        }
+        MoveHand(frame);
+        RecordInput();
+        RecordFrameTime(16);
+    }
+}
+BENCHMARK(BM_RecordFrame)->Unit(benchmark::kMicrosecond);
+
+// The dearest recorded frame of a game: every 60th keeps the quick hash (here of a whole new
+// game's world); and the full hash kept once, at the game's end.
+static void BM_RecordHashFrame(benchmark::State& state) {
+    if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
+    StartRecordedGame();
+    for (auto _ : state) benchmark::DoNotOptimize(QuickWorldHash());
+}
+BENCHMARK(BM_RecordHashFrame)->Unit(benchmark::kMicrosecond);
+
+static void BM_RecordEndHash(benchmark::State& state) {
+    if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
+    StartRecordedGame();
+    for (auto _ : state) benchmark::DoNotOptimize(WorldHash());
+}
+BENCHMARK(BM_RecordEndHash)->Unit(benchmark::kMicrosecond);
+
+// A whole bot game, recorded once, then verified headless; "played_per_s" is the seconds of
+// play verified per second, i.e. how many times faster than real time.
+static void BM_VerifyBotGame(benchmark::State& state) {
+    if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
+    static std::string path;
+    static GameSummary game;
+    if (path.empty()) {
+        path = "/tmp/quorb-replay-bench-" + std::to_string(getpid()) + ".qreplay";
+        AutoplayOptions options;
+        options.draw = false;
+        options.recordPath = path;
+        game = PlayGame(options);
+    }
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    char line[256];
+    if (!LoadReplayFile(path.c_str(), &bytes, &file, line, sizeof line)) return state.SkipWithError(line);
+    for (auto _ : state) {
+        if (!VerifyReplay(file, line, sizeof line)) return state.SkipWithError(line);
+    }
+    state.counters["played_per_s"] = benchmark::Counter(game.runTimeMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames"] = file.header.frameCount;
+    state.SetLabel(line);
+    remove(path.c_str());
+}
+BENCHMARK(BM_VerifyBotGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

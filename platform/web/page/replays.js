@@ -1,0 +1,125 @@
+// The page's "Replays" control, outside the picture: the last run and the best run (which the
+// game keeps in its folder, stored like the best time) as downloads, and a replay file, chosen
+// or dropped on the page, watched in the game's own window.
+'use strict';
+
+(function () {
+  var SaveFolder = '/save', WatchPath = '/tmp/watch.qreplay', WhyPath = '/tmp/watch.txt';
+  var watching = false, gameFrame = null;
+
+  function Element(tag, text, style) {
+    var e = document.createElement(tag);
+    if (text) e.textContent = text;
+    if (style) e.style.cssText = style;
+    return e;
+  }
+
+  var ButtonStyle = 'font: inherit; color: #eee; background: #333; border: 1px solid #777; border-radius: 4px;' +
+                    'padding: 0.3em 0.9em; margin: 0.3em 0.3em 0 0; cursor: pointer;';
+  var panel = Element('details', null, 'position: fixed; top: 8px; left: 8px; font-size: 13px; color: #eee;' +
+                      'background: rgba(0, 0, 0, 0.7); border-radius: 4px; padding: 0.3em 0.6em; max-width: 22em;');
+  panel.id = 'replays';
+  var summary = Element('summary', 'Replays', 'cursor: pointer;');
+  var lastButton = Element('button', 'Download last run', ButtonStyle);
+  var bestButton = Element('button', 'Download best run', ButtonStyle);
+  var chooseButton = Element('button', 'Watch a replay file\u2026', ButtonStyle);
+  var chooser = Element('input');
+  var status = Element('div', 'Drop a .qreplay file on the page to watch it.', 'margin-top: 0.4em;');
+  [lastButton, bestButton, chooseButton].forEach(function (b) { b.type = 'button'; });
+  lastButton.id = 'replay-last';
+  bestButton.id = 'replay-best';
+  chooseButton.id = 'replay-choose';
+  chooser.type = 'file';
+  chooser.accept = '.qreplay';
+  chooser.hidden = true;
+  chooser.id = 'replay-file';
+  status.id = 'replay-status';
+  status.setAttribute('role', 'status');
+  [summary, lastButton, bestButton, chooseButton, chooser, status].forEach(function (e) { panel.appendChild(e); });
+  document.body.appendChild(panel);
+
+  function Say(text) { status.textContent = text; }
+  function FileSystem() { return window.Module && window.Module.FS; }
+  function GameRunning() { return FileSystem() && typeof window.Module._QuorbWatchStart === 'function'; }
+
+  function Download(name) {
+    var bytes;
+    try {
+      bytes = FileSystem().readFile(SaveFolder + '/' + name);
+    } catch (e) {
+      Say('No ' + name + ' yet: it is written when a game ends.');
+      return;
+    }
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+    Say(name + ': ' + bytes.length + ' bytes.');
+  }
+
+  // While a replay is watched its frames run in place of the game's; Escape gives the game back.
+  function WatchFrame() {
+    if (window.Module._QuorbWatchFrame()) return 1;
+    window.Module._QuorbFrame = gameFrame;
+    watching = false;
+    Say('The replay has ended; the game is back on its main menu.');
+    return 1;
+  }
+
+  function Watch(bytes, name) {
+    if (!GameRunning()) {
+      Say('The game has not started yet.');
+      return;
+    }
+    var FS = FileSystem();
+    try { FS.mkdir('/tmp'); } catch (e) {}
+    FS.writeFile(WatchPath, bytes);
+    if (!window.Module._QuorbWatchStart()) {
+      var why = '';
+      try { why = FS.readFile(WhyPath, { encoding: 'utf8' }); } catch (e) {}
+      Say(name + ': ' + why);
+      return;
+    }
+    if (!watching) {
+      gameFrame = window.Module._QuorbFrame;
+      window.Module._QuorbFrame = WatchFrame;
+      watching = true;
+    }
+    Say('Watching ' + name + ': Space pauses, 1 2 4 8 set the speed, Right steps, Escape ends.');
+    document.getElementById('screen').focus();
+  }
+
+  function WatchFile(file) {
+    if (!file) return;
+    var reader = new FileReader();
+    reader.onload = function () { Watch(new Uint8Array(reader.result), file.name); };
+    reader.onerror = function () { Say(file.name + ': the file could not be read.'); };
+    reader.readAsArrayBuffer(file);
+  }
+
+  lastButton.addEventListener('click', function () { Download('lastrun.qreplay'); });
+  bestButton.addEventListener('click', function () { Download('bestrun.qreplay'); });
+  chooseButton.addEventListener('click', function () { chooser.click(); });
+  chooser.addEventListener('change', function () {
+    WatchFile(chooser.files[0]);
+    chooser.value = '';
+  });
+  document.addEventListener('dragover', function (e) { e.preventDefault(); });
+  document.addEventListener('drop', function (e) {
+    e.preventDefault();
+    if (e.dataTransfer && e.dataTransfer.files.length) WatchFile(e.dataTransfer.files[0]);
+  });
+
+  // For the browser tests: watch bytes as if a file had been dropped.
+  window.quorbReplays = {
+    watch: function (bytes, name) { Watch(bytes, name || 'replay.qreplay'); },
+    watching: function () { return watching; },
+    progress: function () {
+      var p = window.Module._QuorbWatchProgress();
+      return { frame: p >> 1, ended: (p & 1) === 1 };
+    }
+  };
+})();

@@ -1,0 +1,260 @@
+#include "shell/replay.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/menus.h"
+#include "frontend/run_timer.h"
+#include "overlay/pause_overlay.h"
+#include "shell/files.h"
+#include "shell/frame_loop.h"
+#include "shell/frame_timing.h"
+#include "shell/input.h"
+#include "sim/player.h"
+#include "world/actors.h"
+#include "world/terrain.h"
+#include "world/tile_map.h"
+
+const char GameVersion[] = "1.0";
+bool ReplayPlayingBack = false;
+
+// Changes whenever the simulation could play the same input differently.
+static const char SimulationIdentity[] = "quorb simulation 1";
+static const char MapPath[] = "Media/Game/map.dat";
+static const char LastRunPath[] = "lastrun.qreplay";
+static const char BestRunPath[] = "bestrun.qreplay";
+
+// Room for about nine hours of ordinary play; a longer game is played on without a recording.
+enum { FrameRoom = 4 << 20, MaxHashes = 600000 };
+
+enum RecorderState { Idle, Recording, Finished, Dropped };
+
+static uint8_t RecordedFrames[FrameRoom];
+static uint64_t RecordedHashes[MaxHashes];
+static RecorderState Recorder = Idle;
+static ReplayHeader RecordedHeader;
+static ReplayResult RecordedResult;
+static ReplayEncoder Encoder;
+static ReplayInput PendingInput;
+static uint32_t RecordedBytes, RecordedFrameCount, RecordedHashCount;
+static int ZombiesAtStart;
+static bool NewBestSaved;
+static bool WriteFailureTold;
+
+// ---- What the world is
+
+static void HashBytes(uint64_t& hash, const void* data, size_t size) {
+    const uint8_t* bytes = (const uint8_t*)data;
+    for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
+}
+
+uint64_t WorldHash() {
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) {
+            for (int k = 0; k < ActorBins.count[x][y]; k++) {
+                const Actor* a = ActorBins.actors[x][y][k];
+                float fields[] = {a->x, a->y, a->angle, a->vx, a->vy, a->cooldown, a->health};
+                HashBytes(hash, &a->type, sizeof(a->type));
+                HashBytes(hash, fields, sizeof(fields));
+            }
+            for (int k = 0; k < TerrainBins.count[x][y]; k++) {
+                const TerrainRect* r = TerrainBins.rects[x][y][k];
+                HashBytes(hash, r, sizeof(*r));
+            }
+        }
+    }
+    return hash;
+}
+
+// 32-bit words folded in one at a time: a quarter of the multiplications of a byte-wise hash.
+static inline void HashWord(uint64_t& hash, uint32_t word) { hash = (hash ^ word) * 1099511628211ull; }
+
+static inline void HashFloat(uint64_t& hash, float value) {
+    uint32_t word;
+    memcpy(&word, &value, 4);
+    HashWord(hash, word);
+}
+
+uint64_t QuickWorldHash() {
+    uint64_t hash = 1469598103934665603ull;
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) {
+            HashWord(hash, (uint32_t)(TerrainBins.count[x][y] << 8 | ActorBins.count[x][y]));
+            for (int k = 0; k < ActorBins.count[x][y]; k++) {
+                const Actor* a = ActorBins.actors[x][y][k];
+                HashWord(hash, (uint32_t)a->type);
+                HashFloat(hash, a->x);
+                HashFloat(hash, a->y);
+                HashFloat(hash, a->angle);
+                HashFloat(hash, a->vx);
+                HashFloat(hash, a->vy);
+                HashFloat(hash, a->cooldown);
+                HashFloat(hash, a->health);
+            }
+        }
+    }
+    return hash;
+}
+
+int CountZombies() {
+    int zombies = 0;
+    for (int y = 0; y < MapHeight; y++) {
+        for (int x = 0; x < MapWidth; x++) {
+            for (int k = 0; k < ActorBins.count[x][y]; k++) zombies += ActorBins.actors[x][y][k]->type == Zombie;
+        }
+    }
+    return zombies;
+}
+
+// A missing file hashes as empty: a replay then fails the course check instead of the reader.
+static void HashFile(uint64_t& hash, const char* path) {
+    FILE* file = fopen(path, "rb");
+    uint8_t block[4096];
+    uint64_t total = 0;
+    size_t got;
+    while (file && (got = fread(block, 1, sizeof block, file)) > 0) {
+        HashBytes(hash, block, got);
+        total += got;
+    }
+    if (file) fclose(file);
+    HashBytes(hash, &total, sizeof total);
+}
+
+uint64_t CourseHash() {
+    static uint64_t known = 0;
+    if (known) return known;
+    uint64_t hash = 1469598103934665603ull;
+    HashBytes(hash, SimulationIdentity, sizeof SimulationIdentity);
+    HashFile(hash, MapPath);
+    for (const char* path : TerrainMaskPaths) HashFile(hash, path);
+    known = hash;
+    return known;
+}
+
+// ---- Recording
+
+bool IsRecording() { return Recorder == Recording; }
+
+void BeginRecording() {
+    ReplayHeader& h = RecordedHeader;
+    memset(&h, 0, sizeof h);
+    h.formatVersion = ReplayFormatVersion;
+    snprintf(h.gameVersion, sizeof h.gameVersion, "%s", GameVersion);
+    h.courseHash = CourseHash();
+    SaveRandomState(&h.random);
+    h.cameraZoomEnabled = CameraZoomEnabled;
+    h.screenOverlayEnabled = ScreenOverlayEnabled;
+    h.aimX = AimX;
+    h.aimY = AimY;
+    h.frameTimeMs = FrameTimeMs;
+    h.frameTimeScale = FrameTimeScale;
+    h.previousFrameTicks = PreviousFrameTicks;
+    h.mouseX = MouseX;
+    h.mouseY = MouseY;
+    h.bestTimeMs = BestTimeMs;
+    StartReplayEncoder(&Encoder, h);
+    RecordedBytes = RecordedFrameCount = RecordedHashCount = 0;
+    ZombiesAtStart = 0;
+    NewBestSaved = false;
+    Recorder = Recording;
+}
+
+// Phases outside 0..2 cannot occur in the arrays; anything else is kept as the game read it.
+static uint8_t Phase(int value) { return value == Held || value == Pressed ? (uint8_t)value : (uint8_t)Up; }
+
+void RecordInput() {
+    if (Recorder != Recording) return;
+    for (int i = 0; i < ReplayKeyCount; i++) PendingInput.keys[i] = Phase(KeyState[i]);
+    for (int i = 0; i < ReplayButtonCount; i++) PendingInput.buttons[i] = Phase(MouseButtonState[i]);
+    PendingInput.mouseX = MouseX;
+    PendingInput.mouseY = MouseY;
+}
+
+// A run longer than the tables hold is not recorded; the game goes on untouched.
+static void Drop(const char* why) {
+    Recorder = Dropped;
+    fprintf(stderr, "quorb: this game is not recorded: %s\n", why);
+}
+
+static void Finish(int outcome) {
+    RecordedResult.outcome = (uint8_t)outcome;
+    RecordedResult.runTimeMs = RunTimeMs;
+    RecordedResult.zombiesKilled = ZombiesAtStart - CountZombies();
+    RecordedHashes[RecordedHashCount++] = WorldHash();
+    Recorder = Finished;
+}
+
+bool RecordFrameTime(int frameTimeMs) {
+    if (Recorder != Recording) return false;
+    if (RecordedBytes + ReplayMaxFrameBytes > FrameRoom || RecordedHashCount + 2 > MaxHashes) {
+        Drop("it is too long");
+        return false;
+    }
+    PendingInput.frameTimeMs = frameTimeMs;
+    RecordedBytes += (uint32_t)EncodeReplayFrame(&Encoder, PendingInput, RecordedFrames + RecordedBytes);
+    RecordedFrameCount++;
+    if (RecordedFrameCount == 1) ZombiesAtStart = CountZombies();
+    if (ReplayHashSlot(RecordedFrameCount) >= 0) RecordedHashes[RecordedHashCount++] = QuickWorldHash();
+    if (ScreenState == Playing) return false;
+    Finish(CountZombies() == 0 ? ReplayWon : ReplayLost);
+    return true;
+}
+
+bool FinishRecording(int outcome) {
+    if (Recorder == Recording && RecordedFrameCount > 0) Finish(outcome);
+    return Recorder == Finished;
+}
+
+bool FinishedReplayBytes(std::vector<uint8_t>* bytes) {
+    if (Recorder != Finished) return false;
+    ReplayHeader h = RecordedHeader;
+    h.frameCount = RecordedFrameCount;
+    h.frameBytes = RecordedBytes;
+    h.hashCount = RecordedHashCount;
+    bytes->resize(ReplayHeaderBytes + (size_t)RecordedBytes + 8 * (size_t)RecordedHashCount + ReplayResultBytes);
+    uint8_t* out = bytes->data();
+    WriteReplayHeader(h, out);
+    out += ReplayHeaderBytes;
+    memcpy(out, RecordedFrames, RecordedBytes);
+    out += RecordedBytes;
+    for (uint32_t i = 0; i < RecordedHashCount; i++, out += 8) WriteReplayHash(RecordedHashes[i], out);
+    WriteReplayResult(RecordedResult, out);
+    return true;
+}
+
+bool WriteFinishedReplay(const char* path) {
+    std::vector<uint8_t> bytes;
+    return FinishedReplayBytes(&bytes) && WriteFileAtomically(path, bytes.data(), bytes.size());
+}
+
+// Both files are extras: a failure is told once per program run and changes nothing else.
+static void WriteGameReplays() {
+    bool written = WriteFinishedReplay(LastRunPath);
+    if (written && NewBestSaved) written = WriteFinishedReplay(BestRunPath);
+    if (!written && !WriteFailureTold) {
+        fprintf(stderr, "quorb: the replay could not be written (lastrun.qreplay/bestrun.qreplay)\n");
+        WriteFailureTold = true;
+    }
+    Recorder = Idle;
+}
+
+// ---- The game's hooks
+
+void ReplayAfterSampleInput() {
+    if (ReplayPlayingBack) return;
+    if (ScreenState == NewGame && OverlayOpenness == 0) BeginRecording();
+    RecordInput();
+}
+
+void ReplayAfterMeasureFrameTime() {
+    if (ReplayPlayingBack) return;
+    if (RecordFrameTime(FrameTimeMs)) WriteGameReplays();
+}
+
+void ReplayBestTimeSaved() { NewBestSaved = true; }
+
+void ReplayProgramEnds() {
+    if (ReplayPlayingBack || !FinishRecording(ReplayLeft)) return;
+    WriteGameReplays();
+}

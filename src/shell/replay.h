@@ -1,0 +1,45 @@
+// Recording every game as it is played, and the world facts a replay is checked against.
+// The recording lives in fixed tables, so a running game allocates nothing for it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "shell/replay_format.h"
+
+extern const char GameVersion[];  // written into every replay, compared when verifying
+extern bool ReplayPlayingBack;    // a recorded run is being played: nothing is recorded or stored
+
+// Hook after SampleInput: starts recording in the frame that sets up a game, keeps the input.
+void ReplayAfterSampleInput();
+// Hook after MeasureFrameTime: completes the frame; writes the files when the game has ended.
+void ReplayAfterMeasureFrameTime();
+// Hook in SaveBestTime once the new record is safely on disk: the run becomes bestrun.qreplay.
+void ReplayBestTimeSaved();
+// Hook when the program ends: a game still running was left; its replay is written.
+void ReplayProgramEnds();
+
+// Starts a recording from the game's state as the set-up frame finds it.
+void BeginRecording();
+// Keeps the input arrays as they stand as this frame's input.
+void RecordInput();
+// Completes the frame with its measured length; true when the game ended in it.
+bool RecordFrameTime(int frameTimeMs);
+// Ends the recording with an outcome; false when there is none (or it had to be dropped).
+bool FinishRecording(int outcome);
+// Whether a game is being recorded now.
+bool IsRecording();
+// The finished recording as file bytes; false when there is none.
+bool FinishedReplayBytes(std::vector<uint8_t>* bytes);
+// Writes the finished recording atomically; false when it could not be written.
+bool WriteFinishedReplay(const char* path);
+
+// A hash of every actor and terrain rectangle in walking order: what the world is now.
+uint64_t WorldHash();
+// A quicker hash for the way, cheap enough for any frame: every actor, and how many terrain
+// rectangles each cell holds (a carved wall changes that).
+uint64_t QuickWorldHash();
+// The zombies in the world now.
+int CountZombies();
+// A hash of the map and mask files and the simulation's identity: what decides a game's course.
+uint64_t CourseHash();

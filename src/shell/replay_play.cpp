@@ -1,0 +1,227 @@
+#include "shell/replay_play.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "frontend/menus.h"
+#include "frontend/run_timer.h"
+#include "overlay/kit.h"
+#include "overlay/pause_overlay.h"
+#include "shell/frame_loop.h"
+#include "shell/frame_timing.h"
+#include "shell/input.h"
+#include "shell/replay.h"
+#include "sim/game_update.h"
+#include "sim/player.h"
+#include "world/new_game.h"
+
+bool LoadReplayFile(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, char* why, size_t whySize) {
+    FILE* in = fopen(path, "rb");
+    if (!in) {
+        snprintf(why, whySize, "unreadable: cannot open %s: %s", path, strerror(errno));
+        return false;
+    }
+    long size = fseek(in, 0, SEEK_END) == 0 ? ftell(in) : -1;
+    bool fits = size >= 0 && (uint64_t)size <= ReplayMaxFileBytes;
+    if (fits) {
+        bytes->resize((size_t)size);
+        rewind(in);
+        fits = fread(bytes->data(), 1, bytes->size(), in) == bytes->size();
+    }
+    fclose(in);
+    if (size < 0 || (!fits && (uint64_t)size <= ReplayMaxFileBytes)) {
+        snprintf(why, whySize, "unreadable: cannot read %s", path);
+        return false;
+    }
+    if (!fits) {
+        snprintf(why, whySize, "unreadable: %ld bytes, more than any replay holds", size);
+        return false;
+    }
+    return ParseReplay(bytes->data(), bytes->size(), file, why, whySize);
+}
+
+bool CheckReplayOrigin(const ReplayFile& file, char* why, size_t whySize) {
+    if (strncmp(file.header.gameVersion, GameVersion, sizeof file.header.gameVersion) != 0) {
+        snprintf(why, whySize, "invalid: recorded with game version %.16s, this is %s", file.header.gameVersion,
+                 GameVersion);
+        return false;
+    }
+    if (file.header.courseHash != CourseHash()) {
+        snprintf(why, whySize, "invalid: recorded on another map (hash %016llx, this game's %016llx)",
+                 (unsigned long long)file.header.courseHash, (unsigned long long)CourseHash());
+        return false;
+    }
+    return true;
+}
+
+// Each frame starts at least 16 ms after the one before, and its length is measured somewhere
+// inside it; so the measurements of k frames in a row span at least 16 (k - 1) ms. The page paces
+// its frames by the browser's animation-frame times rather than the game's clock, so there a
+// frame can start up to one frame's worth earlier by the game's clock: one frame of slack, the
+// same for every recording, which a run can never gain more than 16 ms from in all.
+bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize) {
+    ReplayDecoder decoder;
+    StartReplayDecoder(&decoder, file);
+    long long spent = 0, best = 0;  // best: the highest of (time spent - 16 ms per frame) so far
+    uint32_t bestAt = 0;
+    for (uint32_t frame = 1; frame <= file.header.frameCount; frame++) {
+        if (!DecodeReplayFrame(&decoder)) return true;  // the frame check tells what is wrong there
+        spent += decoder.input.frameTimeMs;
+        long long slack = spent - (long long)ReplayMinFrameMs * frame;
+        if (slack < best - 2 * ReplayMinFrameMs) {
+            snprintf(why, whySize, "invalid: frames %u to %u ran faster than the game's pacing allows", bestAt + 1,
+                     frame);
+            return false;
+        }
+        if (slack >= best) {
+            best = slack;
+            bestAt = frame;
+        }
+    }
+    return true;
+}
+
+void StartPlayback(const ReplayFile& file) {
+    const ReplayHeader& h = file.header;
+    ReplayPlayingBack = true;
+    LoadRandomState(&h.random);
+    CameraZoomEnabled = h.cameraZoomEnabled;
+    ScreenOverlayEnabled = h.screenOverlayEnabled;
+    AimX = h.aimX;
+    AimY = h.aimY;
+    FrameTimeMs = h.frameTimeMs;
+    FrameTimeScale = h.frameTimeScale;
+    PreviousFrameTicks = h.previousFrameTicks;
+    memset(KeyState, 0, sizeof KeyState);
+    memset(MouseButtonState, 0, sizeof MouseButtonState);
+    MouseX = h.mouseX;
+    MouseY = h.mouseY;
+    BestTimeMs = h.bestTimeMs;
+    ScreenState = NewGame;
+    OverlayOpenness = 0;
+    OverlayRequested = 0;
+    QuitRequested = 0;
+    // The recorded game had drawn frames before it; its pointer was showing from the start.
+    PointerPrimed = 1;
+}
+
+void ApplyReplayInput(const ReplayInput& input) {
+    for (int i = 0; i < ReplayKeyCount; i++) KeyState[i] = input.keys[i];
+    for (int i = 0; i < ReplayButtonCount; i++) MouseButtonState[i] = input.buttons[i];
+    MouseX = input.mouseX;
+    MouseY = input.mouseY;
+}
+
+// The screen step with nothing drawn: only what moves the game on.
+static void RunScreenUndrawn() {
+    if (ScreenState == NewGame) {
+        SetUpNewGame();
+        ScreenState = Playing;
+    } else if (ScreenState == Playing) {
+        UpdateGame();
+    }
+    UpdateFrameTimeScale();
+}
+
+// A click on the third overlay button (same row arithmetic and hit area as the overlay's) is
+// taken as a held button: it would only have saved a picture.
+static void HoldScreenshotClick() {
+    double o = OverlayOpenness;
+    int y = (int)((100 - o) / 100 * 595 + o / 100 * 115) + 100;
+    bool onButton = MouseX > 156 && MouseX < 483 && MouseY > y - 21 && MouseY < y + 21;
+    if (onButton && MouseButtonState[SDL_BUTTON_LEFT] == Pressed) MouseButtonState[SDL_BUTTON_LEFT] = Held;
+}
+
+static void ReadClock() {
+    time_t now = time(nullptr);
+    OverlayClockKnown = now != (time_t)-1 && localtime_r(&now, &OverlayClock) != nullptr;
+}
+
+void RunGameFrame(int frameTimeMs, bool draw) {
+    if (OverlayOpenness == 0) {
+        if (draw) {
+            RunScreen();
+        } else {
+            RunScreenUndrawn();
+        }
+    }
+    FrameTimeMs = frameTimeMs;
+    // A closed overlay that Escape does not open changes nothing but the picture.
+    if (!draw && OverlayOpenness == 0 && KeyState[SDLK_ESCAPE] != Pressed) return;
+    AnimateOverlay();
+    if (OverlayOpenness != 0) {
+        if (draw) ReadClock();
+        HoldScreenshotClick();
+        RunOverlayButtons();
+        if (draw) DrawOverlayPanel();
+    }
+    if (draw) DrawKitCursor();
+}
+
+int CurrentOutcome() {
+    if (ScreenState == MainMenu) return CountZombies() == 0 ? ReplayWon : ReplayLost;
+    if (QuitRequested) return ReplayLeft;
+    return ReplayUnfinished;
+}
+
+void DescribeReplayResult(int outcome, int runTimeMs, int killed, uint32_t frames, char* text, size_t size) {
+    snprintf(text, size, "%s in %s, %d killed, %u frames", ReplayOutcomeName(outcome), FormatRunTime(runTimeMs).c_str(),
+             killed, frames);
+}
+
+// A window closed mid-game leaves no trace in the input: a run still going at its end was left.
+static bool SameOutcome(int recorded, int replayed) {
+    return recorded == replayed || (recorded == ReplayLeft && replayed == ReplayUnfinished);
+}
+
+bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
+    if (!CheckReplayFrames(file, line, lineSize) || !CheckReplayOrigin(file, line, lineSize) ||
+        !CheckReplayPacing(file, line, lineSize)) {
+        return false;
+    }
+    const uint32_t frames = file.header.frameCount;
+    StartPlayback(file);
+    ReplayDecoder decoder;
+    StartReplayDecoder(&decoder, file);
+    int zombiesAtStart = 0;
+    for (uint32_t frame = 1; frame <= frames; frame++) {
+        DecodeReplayFrame(&decoder);
+        ApplyReplayInput(decoder.input);
+        RunGameFrame(decoder.input.frameTimeMs, false);
+        if (frame == 1) zombiesAtStart = CountZombies();
+        int slot = ReplayHashSlot(frame);
+        bool last = frame == frames;
+        if (slot >= 0) {
+            uint64_t recorded = ReplayHashAt(file, (uint32_t)slot), replayed = QuickWorldHash();
+            if (recorded != replayed) {
+                snprintf(line, lineSize, "invalid: world differs at frame %u (recorded %016llx, replayed %016llx)",
+                         frame, (unsigned long long)recorded, (unsigned long long)replayed);
+                return false;
+            }
+        }
+        if (!last && CurrentOutcome() != ReplayUnfinished) {
+            snprintf(line, lineSize, "invalid: the game ended at frame %u, the recording goes on to frame %u", frame,
+                     frames);
+            return false;
+        }
+    }
+    uint64_t endRecorded = ReplayHashAt(file, file.header.hashCount - 1), endReplayed = WorldHash();
+    if (endRecorded != endReplayed) {
+        snprintf(line, lineSize, "invalid: world differs at frame %u (recorded %016llx, replayed %016llx)", frames,
+                 (unsigned long long)endRecorded, (unsigned long long)endReplayed);
+        return false;
+    }
+    const ReplayResult& r = file.result;
+    int outcome = CurrentOutcome(), killed = zombiesAtStart - CountZombies();
+    char claimed[128], found[128];
+    DescribeReplayResult(r.outcome, r.runTimeMs, r.zombiesKilled, frames, claimed, sizeof claimed);
+    if (!SameOutcome(r.outcome, outcome) || r.runTimeMs != RunTimeMs || r.zombiesKilled != killed) {
+        DescribeReplayResult(outcome, RunTimeMs, killed, frames, found, sizeof found);
+        snprintf(line, lineSize, "invalid: recorded as %s, replays as %s", claimed, found);
+        return false;
+    }
+    snprintf(line, lineSize, "valid: %s", claimed);
+    return true;
+}

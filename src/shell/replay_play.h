@@ -1,0 +1,34 @@
+// Playing a recorded run again: reading the file, the game's frame without its devices, the
+// pacing check and the verdict.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "shell/replay_format.h"
+
+enum { ReplayMinFrameMs = 16 };
+
+// Reads a whole replay file (refusing one larger than any replay) and parses it; false with a
+// one-line reason. The bytes stay in `bytes`, which `file` points into.
+bool LoadReplayFile(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, char* why, size_t whySize);
+// Whether the file was made by this game on this map; false with a one-line reason.
+bool CheckReplayOrigin(const ReplayFile& file, char* why, size_t whySize);
+// Whether the frame lengths are possible under the frame loops' pacing (no stretch of k frames
+// shorter than 16 (k - 2) ms); false with a one-line reason naming the stretch.
+bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize);
+// Puts the game into the state the recorded game started from, ready for its first frame.
+void StartPlayback(const ReplayFile& file);
+// Feeds a decoded frame's input to the game's input arrays.
+void ApplyReplayInput(const ReplayInput& input);
+// One frame as the frame loop runs it, from the input arrays as they stand and the given frame
+// length, without devices, flip or pacing. Without drawing only what decides the game's course
+// runs. The overlay's screenshot button does nothing here: a stranger's file writes no files.
+void RunGameFrame(int frameTimeMs, bool draw);
+// The outcome the game has reached now (ReplayUnfinished while it is running).
+int CurrentOutcome();
+// Simulates the whole run headless and judges it: one line ("valid: ...", "invalid: ...",
+// "unreadable: ...") and true only for a valid run.
+bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize);
+// The verdict's text for a result: "won in 00:04:12:345, 1000 killed, 18875 frames".
+void DescribeReplayResult(int outcome, int runTimeMs, int killed, uint32_t frames, char* text, size_t size);

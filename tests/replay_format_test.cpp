@@ -1,0 +1,235 @@
+// The replay file on its own: frames survive the compact encoding, the reader refuses every
+// kind of bad file with one line, and the pacing check follows the frame loop's bound.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/replay_format.h"
+#include "shell/replay_play.h"
+
+static ReplayHeader SmallHeader() {
+    ReplayHeader h;
+    memset(&h, 0, sizeof h);
+    h.formatVersion = ReplayFormatVersion;
+    strcpy(h.gameVersion, "1.0");
+    h.random.front = 3;
+    h.random.rear = 0;
+    h.frameTimeMs = 16;
+    h.mouseX = 320;
+    h.mouseY = 240;
+    return h;
+}
+
+static ReplayInput Quiet(int frameTimeMs = 16) {
+    ReplayInput in;
+    memset(&in, 0, sizeof in);
+    in.mouseX = 320;
+    in.mouseY = 240;
+    in.frameTimeMs = frameTimeMs;
+    return in;
+}
+
+// A whole file from a header and frames: the hashes are numbered so that a test can tell them apart.
+static std::vector<uint8_t> MakeReplay(ReplayHeader h, const std::vector<ReplayInput>& frames,
+                                       ReplayResult result = {ReplayLost, 0, 0}) {
+    std::vector<uint8_t> body(frames.size() * ReplayMaxFrameBytes);
+    ReplayEncoder encoder;
+    StartReplayEncoder(&encoder, h);
+    size_t used = 0;
+    for (const ReplayInput& in : frames) used += EncodeReplayFrame(&encoder, in, body.data() + used);
+    h.frameCount = (uint32_t)frames.size();
+    h.frameBytes = (uint32_t)used;
+    h.hashCount = ReplayHashCountFor(h.frameCount);
+    std::vector<uint8_t> file(ReplayHeaderBytes + used + 8 * h.hashCount + ReplayResultBytes);
+    WriteReplayHeader(h, file.data());
+    memcpy(file.data() + ReplayHeaderBytes, body.data(), used);
+    for (uint32_t i = 0; i < h.hashCount; i++) WriteReplayHash(0x1000 + i, file.data() + ReplayHeaderBytes + used + 8 * i);
+    WriteReplayResult(result, file.data() + file.size() - ReplayResultBytes);
+    return file;
+}
+
+static std::string ParseError(const std::vector<uint8_t>& bytes) {
+    ReplayFile file;
+    char why[256] = "";
+    if (!ParseReplay(bytes.data(), bytes.size(), &file, why, sizeof why)) return why;
+    if (!CheckReplayFrames(file, why, sizeof why)) return why;
+    return "";
+}
+
+static std::vector<ReplayInput> DecodeAll(const std::vector<uint8_t>& bytes) {
+    ReplayFile file;
+    char why[256];
+    std::vector<ReplayInput> frames;
+    if (!ParseReplay(bytes.data(), bytes.size(), &file, why, sizeof why)) return frames;
+    ReplayDecoder decoder;
+    StartReplayDecoder(&decoder, file);
+    while (decoder.framesRead < file.header.frameCount && DecodeReplayFrame(&decoder)) frames.push_back(decoder.input);
+    return frames;
+}
+
+static void ExpectSameInput(const ReplayInput& want, const ReplayInput& got, size_t frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    EXPECT_EQ(0, memcmp(want.keys, got.keys, sizeof want.keys));
+    EXPECT_EQ(0, memcmp(want.buttons, got.buttons, sizeof want.buttons));
+    EXPECT_EQ(want.mouseX, got.mouseX);
+    EXPECT_EQ(want.mouseY, got.mouseY);
+    EXPECT_EQ(want.frameTimeMs, got.frameTimeMs);
+}
+
+TEST(ReplayFormatTest, FramesComeBackExactlyAsRecorded) {
+    std::vector<ReplayInput> frames;
+    ReplayInput in = Quiet();
+    frames.push_back(in);
+    in.keys['w'] = 2;  // pressed
+    frames.push_back(in);
+    in.keys['w'] = 1;  // then held, which costs nothing
+    frames.push_back(in);
+    in.keys['w'] = 2;  // pressed again while held: a new press
+    in.buttons[1] = 2;
+    frames.push_back(in);
+    in.keys['w'] = 0;
+    in.buttons[1] = 0;
+    in.keys[499] = 1;
+    in.buttons[9] = 1;  // the last entries of both arrays
+    frames.push_back(in);
+    for (int key : {(int)'a', (int)'s', (int)'d', 276, 13, 300}) in.keys[key] = 2;  // more changes than the flags count
+    frames.push_back(in);
+    struct Move { int x, y; } moves[] = {{3, -8}, {7, 7}, {-9, 0}, {400, -300}, {-2147483647 - 1, 2147483647}, {0, 0}};
+    for (Move m : moves) {
+        in.mouseX = m.x;
+        in.mouseY = m.y;
+        frames.push_back(in);
+    }
+    int times[] = {17, 17, 0, 1, 9, 10, 23, 24, 30, 31, -5, 2147483647, 16};
+    for (int t : times) {
+        in.frameTimeMs = t;
+        frames.push_back(in);
+    }
+    std::vector<ReplayInput> back = DecodeAll(MakeReplay(SmallHeader(), frames));
+    ASSERT_EQ(back.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); i++) ExpectSameInput(frames[i], back[i], i);
+}
+
+TEST(ReplayFormatTest, AFrameWhereNothingChangedCostsOneByte) {
+    std::vector<ReplayInput> frames(100, Quiet());
+    frames[0].keys['d'] = 2;
+    for (size_t i = 1; i < frames.size(); i++) frames[i].keys['d'] = 1;
+    std::vector<uint8_t> file = MakeReplay(SmallHeader(), frames);
+    ReplayFile parsed;
+    char why[256];
+    ASSERT_TRUE(ParseReplay(file.data(), file.size(), &parsed, why, sizeof why)) << why;
+    // The first frame names the key (a movement key: one byte); the 99 after it are one flag byte each.
+    EXPECT_EQ(parsed.header.frameBytes, 2u + 99u);
+}
+
+// Offsets of the header's size fields.
+enum { FrameCountAt = 200, FrameBytesAt = 204, HashCountAt = 208 };
+
+static void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; i++) bytes[at + i] = (uint8_t)(v >> (8 * i));
+}
+
+TEST(ReplayFormatTest, BadFilesGetOneLineAndNothingMore) {
+    std::vector<ReplayInput> frames(130, Quiet());
+    frames[5].keys['a'] = 2;
+    const std::vector<uint8_t> good = MakeReplay(SmallHeader(), frames);
+    ASSERT_EQ(ParseError(good), "");
+    const size_t frameEnd = ReplayHeaderBytes + (good.size() - ReplayHeaderBytes - ReplayResultBytes - 3 * 8);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* expected;  // the start of the line
+    };
+    auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + size); };
+    auto with = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> b = good;
+        PutU32(b, at, v);
+        return b;
+    };
+    auto byte = [&](size_t at, uint8_t v) {
+        std::vector<uint8_t> b = good;
+        b[at] = v;
+        return b;
+    };
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);
+    std::vector<uint8_t> versionPlusOne = good;
+    versionPlusOne[4] = ReplayFormatVersion + 1;
+    const Case cases[] = {
+        {"empty", {}, "unreadable: truncated at byte 0"},
+        {"inside the magic", cut(2), "unreadable: truncated at byte 2"},
+        {"inside the header", cut(100), "unreadable: truncated at byte 100"},
+        {"inside the frames", cut(ReplayHeaderBytes + 10), "unreadable: truncated at byte"},
+        {"inside the hashes", cut(frameEnd + 12), "unreadable: truncated at byte"},
+        {"inside the result", cut(good.size() - 3), "unreadable: truncated at byte"},
+        {"one byte too many", longer, "unreadable: 1 unexpected bytes"},
+        {"wrong magic", byte(0, 'X'), "unreadable: not a replay file"},
+        {"garbage", std::vector<uint8_t>(500, 0xA5), "unreadable: not a replay file"},
+        {"version + 1", versionPlusOne, "unreadable: format version 2"},
+        {"huge frame count", with(FrameCountAt, 0xFFFFFFFF), "unreadable: 4294967295 frames cannot fill"},
+        {"huge frame bytes", with(FrameBytesAt, 0xFFFFFFFF), "unreadable: the header claims"},
+        {"huge hash count", with(HashCountAt, 0xFFFFFFFF), "unreadable: the header claims"},
+        {"no frames", with(FrameCountAt, 0), "unreadable: 0 frames"},
+        {"hashes for other frames", with(FrameCountAt, 61), "unreadable: 3 world hashes for 61 frames"},
+        {"random taps apart", with(156, 7), "unreadable: impossible random generator position"},
+        {"version without an end", [&] {
+             std::vector<uint8_t> b = good;
+             memset(b.data() + 8, 'x', 16);
+             return b;
+         }(), "unreadable: the game version is not text"},
+        {"unknown result", byte(good.size() - ReplayResultBytes, 9), "unreadable: unknown result 9"},
+        {"frame flags out of range", byte(ReplayHeaderBytes, 3), "unreadable: frame 1 is malformed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error = ParseError(c.bytes);
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(ReplayFormatTest, FramesThatEndBeforeTheirSectionAreRefused) {
+    std::vector<ReplayInput> frames(10, Quiet());
+    std::vector<uint8_t> file = MakeReplay(SmallHeader(), frames);
+    // Claim 9 frames: the tenth frame's byte is left over in the section.
+    PutU32(file, FrameCountAt, 9);
+    EXPECT_EQ(ParseError(file).rfind("unreadable: the frames end at byte", 0), 0u) << ParseError(file);
+}
+
+static std::string PacingVerdict(const std::vector<int>& times) {
+    std::vector<ReplayInput> frames;
+    for (int t : times) frames.push_back(Quiet(t));
+    std::vector<uint8_t> bytes = MakeReplay(SmallHeader(), frames);
+    ReplayFile file;
+    char why[256] = "";
+    EXPECT_TRUE(ParseReplay(bytes.data(), bytes.size(), &file, why, sizeof why)) << why;
+    return CheckReplayPacing(file, why, sizeof why) ? "ok" : why;
+}
+
+// A frame starts at least 16 ms after the one before and is measured somewhere inside, so k
+// frames in a row measure at least 16 (k - 1) ms on the desktop; the page's pacing by animation
+// frames can put one frame's worth less between them: 16 (k - 2) ms is the bound, exactly.
+TEST(ReplayFormatTest, PacingAllowsWhatTheFrameLoopsCanDoAndNothingFaster) {
+    std::vector<int> slow(34, 15);
+    slow[0] = 16;
+    struct Case {
+        std::vector<int> times;
+        const char* verdict;
+    } cases[] = {
+        {{16, 16, 16, 16}, "ok"},
+        {{0, 16, 16, 16}, "ok"},                 // the first measurement right after the frame began
+        {{1, 31, 1, 31, 1}, "ok"},               // late and early measurements alternating
+        {{200, 0, 16, 16}, "ok"},                // a slow frame buys nothing for the frames after
+        {{16, 0, 0, 16, 16}, "ok"},              // two frames in no time: the most the bound allows
+        {{16, 0, 0, 0, 16}, "invalid: frames 2 to 4 ran faster than the game's pacing allows"},
+        {{16, 16, 5, 5, 5, 5, 16}, "invalid: frames 3 to 5 ran faster than the game's pacing allows"},
+        {slow, "invalid: frames 2 to 34 ran faster than the game's pacing allows"},
+        {{16, 16, -40, 16}, "invalid: frames 3 to 3 ran faster than the game's pacing allows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.times));
+        EXPECT_EQ(PacingVerdict(c.times), c.verdict);
+    }
+}

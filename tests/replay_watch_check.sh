@@ -1,0 +1,65 @@
+#!/bin/sh
+# Watching a replay in a real window under Xvfb shows, frame for frame, the pictures the
+# autoplay tool drew for the same run. Usage: replay_watch_check.sh BUILD_DIR (run from the
+# folder holding Media/). Exit 0 when the pictures agree, 77 when the X tools are missing.
+set -u
+build=$(cd "$1" && pwd)
+for tool in Xvfb xdotool import compare; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "skipped: $tool is missing"; exit 77; }
+done
+work=$(mktemp -d)
+xvfb=
+app=
+fail() { echo "FAIL: $*"; exit 1; }
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+. "$(cd "$(dirname "$0")/.." && pwd)/scripts/x-window.sh"
+
+# The bot's run, recorded, with its pictures of frames 80 to 260 (its frame k is the replay's
+# frame k + 1: the replay also holds the set-up frame).
+mkdir -p "$work/shots"
+"$build/quorb-autoplay" --seed 1 --frames 300 --progress 0 --record "$work/run.qreplay" \
+    --screenshot 1 --screenshot-from 80 --screenshot-dir "$work/shots" >"$work/autoplay.txt" || fail "autoplay failed"
+start_xvfb
+export SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER
+"$build/quorb" --replay "$work/run.qreplay" >"$work/game.log" 2>&1 &
+app=$!
+window=$(timeout 20 xdotool search --sync --name '^Quorb replay' | head -1) || true
+[ -n "$window" ] || fail "no window titled 'Quorb replay...' appeared: $(cat "$work/game.log")"
+xdotool mousemove --window "$window" 5 5
+
+frame_now() { xdotool getwindowname "$window" | sed -n 's/^Quorb replay: frame \([0-9]*\) .*/\1/p'; }
+# Let it play to frame 100, then pause there.
+for _ in $(seq 200); do
+    f=$(frame_now)
+    [ -n "$f" ] && [ "$f" -ge 100 ] && break
+    sleep 0.05
+done
+xdotool keydown space; sleep 0.1; xdotool keyup space; sleep 0.3
+xdotool getwindowname "$window" | grep -q paused || fail "Space did not pause: $(xdotool getwindowname "$window")"
+
+compared=0
+for step in 1 2 3; do
+    f=$(frame_now)
+    [ "$f" -ge 81 ] && [ "$f" -le 261 ] || fail "paused at frame $f, beyond the pictures kept"
+    shot=$(printf '%s/shots/autoplay-%06d.png' "$work" $((f - 1)))
+    import -window "$window" "$work/window-$f.png" || fail "cannot capture the window"
+    differ=$(compare -metric AE -alpha off "$shot" "$work/window-$f.png" null: 2>&1)
+    [ "$differ" = "0" ] || fail "frame $f: $differ pixels differ from the autoplay's picture"
+    compared=$((compared + 1))
+    xdotool keydown Right; sleep 0.1; xdotool keyup Right; sleep 0.3
+    [ "$(frame_now)" -eq $((f + 1)) ] || fail "Right stepped from frame $f to $(frame_now)"
+done
+
+# Escape ends the watching with status 0.
+xdotool keydown Escape; sleep 0.1; xdotool keyup Escape
+wait "$app"
+status=$?
+app=
+[ "$status" -eq 0 ] || fail "Escape ended the program with status $status"
+echo "ok: $compared frames equal to the autoplay's pictures"

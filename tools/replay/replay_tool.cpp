@@ -1,0 +1,73 @@
+#include "replay_tool.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include <SDL.h>
+
+#include "frontend/run_timer.h"
+#include "overlay/kit.h"
+#include "shell/frame_loop.h"
+#include "shell/media.h"
+#include "shell/replay.h"
+#include "shell/replay_play.h"
+
+bool StartHeadlessGame() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) return false;
+    ScreenSurface = SDL_SetVideoMode(640, 480, 32, 0);
+    if (!ScreenSurface) return false;
+    LoadMedia();
+    InitOverlayKit();
+    return true;
+}
+
+int RunVerifyCommand(const char* path, FILE* out) {
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    char line[256];
+    if (!LoadReplayFile(path, &bytes, &file, line, sizeof line)) {
+        fprintf(out, "%s\n", line);
+        return 1;
+    }
+    if (!StartHeadlessGame()) {
+        fprintf(out, "unverified: cannot start the game headless (is Media/ in this folder?)\n");
+        return 1;
+    }
+    bool valid = VerifyReplay(file, line, sizeof line);
+    fprintf(out, "%s\n", line);
+    return valid ? 0 : 1;
+}
+
+static const char* OnOff(int value) { return value ? "on" : "off"; }
+
+int RunInfoCommand(const char* path, FILE* out) {
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    char line[256];
+    if (!LoadReplayFile(path, &bytes, &file, line, sizeof line) || !CheckReplayFrames(file, line, sizeof line)) {
+        fprintf(out, "%s\n", line);
+        return 1;
+    }
+    const ReplayHeader& h = file.header;
+    bool sameCourse = h.courseHash == CourseHash();
+    fprintf(out, "format        %u\n", h.formatVersion);
+    fprintf(out, "game version  %.16s\n", h.gameVersion);
+    fprintf(out, "course        %016llx (%s)\n", (unsigned long long)h.courseHash,
+            sameCourse ? "this game's map" : "another map");
+    fprintf(out, "random        position %d, first word %08x\n", h.random.rear, h.random.words[0]);
+    fprintf(out, "options       camera zoom %s, screen overlay %s\n", OnOff(h.cameraZoomEnabled),
+            OnOff(h.screenOverlayEnabled));
+    fprintf(out, "aim           %.2f, %.2f\n", h.aimX, h.aimY);
+    fprintf(out, "frame time    %d ms (scale %.3f, ticks %u)\n", h.frameTimeMs, h.frameTimeScale, h.previousFrameTicks);
+    fprintf(out, "pointer       %d, %d\n", h.mouseX, h.mouseY);
+    fprintf(out, "best time     %s\n", FormatRunTime(h.bestTimeMs).c_str());
+    fprintf(out, "frames        %u (%u bytes)\n", h.frameCount, h.frameBytes);
+    fprintf(out, "world hashes  %u, the last %016llx\n", h.hashCount,
+            (unsigned long long)ReplayHashAt(file, h.hashCount - 1));
+    DescribeReplayResult(file.result.outcome, file.result.runTimeMs, file.result.zombiesKilled, h.frameCount, line,
+                         sizeof line);
+    fprintf(out, "result        %s\n", line);
+    return 0;
+}
