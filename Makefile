@@ -141,5 +141,11 @@ windows:
 	@cmake --build $(WIN_BUILD)/cmake -j $(JOBS)
 	@sh platform/windows/make-zip $(WIN_BUILD)/cmake $(WIN_BUILD) Media
 
+# The Windows build under Wine: the unit suite, the same bot game as the Linux build, the zip,
+# and a player's session on an X server of its own (pictures in build-win/window-session/).
+test-windows: windows
+	@cmake --build $(BUILD) -j $(JOBS) --target quorb
+	@JOBS=$(JOBS) sh platform/windows/test-windows $(WIN_BUILD) $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WIN_BUILD)

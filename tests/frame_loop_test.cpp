@@ -63,3 +63,20 @@ TEST_F(FrameLoopTest, ShutDownClosesTheAudioAndSdlAndMayBeRepeated) {
     ShutDown();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }
+
+#ifdef _WIN32
+// Windows has no X: the game starts with neither DISPLAY nor a chosen video driver, on the
+// system's own display, where the Linux build would refuse for want of an X display.
+TEST(WindowsStartUpTest, NeedsNoXDisplay) {
+    // Wine shows its windows on the X server it was started with (test-windows gives it one).
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "Wine has no X server to show a window on";
+    ASSERT_TRUE(EnterGeneratedMediaRoot());
+    ASSERT_EQ(_putenv_s("DISPLAY", ""), 0);
+    ASSERT_EQ(_putenv_s("SDL_VIDEODRIVER", ""), 0);
+    ASSERT_EQ(_putenv_s("SDL_AUDIODRIVER", "dummy"), 0);
+    EXPECT_TRUE(StartUp(32));
+    ASSERT_NE(ScreenSurface, nullptr);
+    EXPECT_EQ(ScreenSurface->w, 640);
+}
+#endif

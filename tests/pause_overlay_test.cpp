@@ -276,6 +276,9 @@ TEST_F(PauseOverlayTest, ScreenshotsAreNumberedInTurnAndHoldTheFrozenScreen) {
         SDL_FreeSurface(shot);
     }
     EXPECT_EQ(FileText(names[0]), FileText(names[1]));
+    // 24 bits a pixel, byte for byte: a file written in text mode (Windows' default) gains a CR
+    // before every LF byte.
+    EXPECT_EQ(FileText(names[0]).size(), 54u + 640u * 480u * 3u);
 }
 
 // A name is taken when anything stands there, readable or not; the first free one is used.
