@@ -144,8 +144,7 @@ static bool StickOut(float length, bool wasOut) {
     return length >= (wasOut ? PadDeadZoneExit : PadDeadZone);
 }
 
-// The game itself runs (not a menu, not the pause overlay): the sticks move and aim.
-static bool TwinStickMode() {
+bool TwinStickMode() {
     return ScreenState == Playing && OverlayOpenness == 0 && !OverlayRequested && PlayerActor;
 }
 

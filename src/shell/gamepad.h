@@ -32,6 +32,8 @@ const float PadPointerTopSpeed = 640.0f / 60.0f;  // menu pointer pixels per fra
 void SetPadReading(int slot, const PadReading& reading);
 // The slot's latest (clamped) reading; false when nothing is connected there.
 bool GetPadReading(int slot, PadReading* reading);
+// True while the game itself runs (not a menu, not the pause overlay): the sticks move and aim.
+bool TwinStickMode();
 // Marks a slot disconnected; whatever it held is let go at the next ApplyPads.
 void ClearPadReading(int slot);
 // Folds every connected slot into KeyState, MouseButtonState, MouseX and MouseY; called at the
