@@ -47,7 +47,11 @@ static void PlayOneFrame(Watch& w) {
 // The result over the last picture, on a dark band, until the viewer presses Escape.
 static void ShowResult(const Watch& w) {
     char result[160], line[200];
-    DescribeReplayResult(CurrentOutcome(), RunTimeMs, w.zombiesAtStart - CountZombies(), w.frame, result, sizeof result);
+    // A run left by closing the window leaves no trace in the input: at its last frame it is
+    // still going, and the recorded ending tells how it ended.
+    int outcome = CurrentOutcome();
+    if (outcome == ReplayUnfinished && w.frame == w.file.header.frameCount) outcome = w.file.result.outcome;
+    DescribeReplayResult(outcome, RunTimeMs, w.zombiesAtStart - CountZombies(), w.frame, result, sizeof result);
     SDL_Rect band = {0, 200, 640, 80};
     SDL_FillRect(ScreenSurface, &band, SDL_MapRGB(ScreenSurface->format, 0, 0, 0));
     snprintf(line, sizeof line, "Replay: %s", result);
