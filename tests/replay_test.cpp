@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#ifdef _WIN32
+#include <filesystem>
+#endif
 #include <string>
 #include <vector>
 
@@ -21,7 +24,14 @@ static bool StartInTempFolder() {
     std::string root = GeneratedMediaRoot();
     if (root.empty()) return false;
     EnterTempDir();
+#ifdef _WIN32
+    // Windows lets only administrators make symbolic links: a copy of the media serves.
+    std::error_code error;
+    std::filesystem::copy(root + "/Media", "Media", std::filesystem::copy_options::recursive, error);
+    return !error && StartAutoplay();
+#else
     return symlink((root + "/Media").c_str(), "Media") == 0 && StartAutoplay();
+#endif
 }
 
 static std::string Verify(const std::string& path) {

@@ -14,9 +14,14 @@ target_include_directories(quorbimage PUBLIC ${QUORB_PLATFORM_DIR}/common/includ
 # SDLmain supplies the entry point and calls the game's main (SDL.h renames it SDL_main).
 add_library(PkgConfig::SDLALL INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDLALL INTERFACE ${QUORB_WINDOWS_LIBS}/include/SDL)
-target_compile_definitions(PkgConfig::SDLALL INTERFACE main=SDL_main)
+# M_PI and the other math constants, which strict C++17 hides in Windows' math.h (glibc's
+# show them to g++ anyway).
+target_compile_definitions(PkgConfig::SDLALL INTERFACE main=SDL_main _USE_MATH_DEFINES)
 target_link_libraries(PkgConfig::SDLALL INTERFACE quorbimage mingw32 ${QUORB_WINDOWS_LIBS}/lib/libSDLmain.a
   ${QUORB_WINDOWS_LIBS}/lib/libSDL_mixer.dll.a ${QUORB_WINDOWS_LIBS}/lib/libSDL.dll.a user32 gdi32 winmm)
+# Every program's main becomes SDL_main with C linkage, also where main's file does not include
+# SDL.h (which declares it so).
+target_compile_options(PkgConfig::SDLALL INTERFACE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include SDL_main.h>")
 # A program's SDL_main may sit in a static library (the tests' shared main): asked for up front,
 # it is taken from there before SDLmain, which calls it, is read.
 target_link_options(PkgConfig::SDLALL INTERFACE -Wl,--undefined=SDL_main)

@@ -65,7 +65,7 @@ static bool LocalTime(time_t moment, std::tm* local) {
 #endif
 }
 
-static void ReadOverlayClock() {
+void ReadOverlayClock() {
     time_t now = time(nullptr);
     OverlayClockKnown = now != (time_t)-1 && LocalTime(now, &OverlayClock);
 }

@@ -17,6 +17,8 @@ void AnimateOverlay();
 void RunOverlayButtons();
 // The top and bottom bars with the date, the time and the address line.
 void DrawOverlayPanel();
+// Reads the local time into OverlayClock (OverlayClockKnown says whether it could be read).
+void ReadOverlayClock();
 // Saves the frozen screen as the first free "screenshotN.bmp".
 void SaveScreenshot();
 // "Sunday December 14th 2025"

@@ -134,11 +134,6 @@ static void HoldScreenshotClick() {
     if (onButton && MouseButtonState[SDL_BUTTON_LEFT] == Pressed) MouseButtonState[SDL_BUTTON_LEFT] = Held;
 }
 
-static void ReadClock() {
-    time_t now = time(nullptr);
-    OverlayClockKnown = now != (time_t)-1 && localtime_r(&now, &OverlayClock) != nullptr;
-}
-
 void RunGameFrame(int frameTimeMs, bool draw) {
     if (OverlayOpenness == 0) {
         if (draw) {
@@ -152,7 +147,7 @@ void RunGameFrame(int frameTimeMs, bool draw) {
     if (!draw && OverlayOpenness == 0 && KeyState[SDLK_ESCAPE] != Pressed) return;
     AnimateOverlay();
     if (OverlayOpenness != 0) {
-        if (draw) ReadClock();
+        if (draw) ReadOverlayClock();
         HoldScreenshotClick();
         RunOverlayButtons();
         if (draw) DrawOverlayPanel();

@@ -231,8 +231,11 @@ std::string BuildDir() {
 
 int RunCommand(const std::string& command, std::string& output) {
 #ifdef _WIN32
-    // cmd /c drops the first and the last quote of its line: one more pair keeps the command's own.
-    FILE* pipe = popen(("\"" + command + " 2>&1\"").c_str(), "r");
+    // Windows' command interpreter quotes with double quotes only, and cmd /c drops the first
+    // and the last quote of its line: one more pair keeps the command's own.
+    std::string line = command;
+    std::replace(line.begin(), line.end(), '\'', '"');
+    FILE* pipe = popen(("\"" + line + " 2>&1\"").c_str(), "r");
 #else
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
 #endif
@@ -252,10 +255,7 @@ int RunBuiltTool(const char* tool, const std::string& args, std::string& output)
     std::string buildDir = BuildDir();
     if (buildDir.empty()) return -1;
 #ifdef _WIN32
-    // Windows' command interpreter quotes with double quotes only.
-    std::string quoted = args;
-    std::replace(quoted.begin(), quoted.end(), '\'', '"');
-    return RunCommand("\"" + buildDir + "/" + tool + ".exe\" " + quoted, output);
+    return RunCommand("'" + buildDir + "/" + tool + ".exe' " + args, output);
 #else
     return RunCommand("'" + buildDir + "/" + tool + "' " + args, output);
 #endif
