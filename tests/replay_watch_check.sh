@@ -31,7 +31,17 @@ unset SDL_VIDEODRIVER
 app=$!
 window=$(timeout 20 xdotool search --sync --name '^Quorb replay' | head -1) || true
 [ -n "$window" ] || fail "no window titled 'Quorb replay...' appeared: $(cat "$work/game.log")"
-xdotool mousemove --window "$window" 5 5
+# The game draws its own pointer only while it has the mouse focus, which the bot never has, and
+# the two SDL 1.2 libraries give that focus differently (both checked here, with no window
+# manager): the original, whose window sits at the screen's corner, takes keys only with the
+# pointer over the window and reports no focus for a pointer resting in its corner; sdl12-compat,
+# which centres its window, reports the focus whenever the pointer is over it and takes keys
+# with the pointer anywhere. So the pointer goes where neither shows it and keys still arrive.
+if xdotool getwindowgeometry "$window" | grep -q 'Position: 0,0'; then
+    xdotool mousemove --window "$window" 5 5
+else
+    xdotool mousemove 0 0
+fi
 
 frame_now() { xdotool getwindowname "$window" | sed -n 's/^Quorb replay: frame \([0-9]*\) .*/\1/p'; }
 # Let it play to frame 100, then pause there.
