@@ -27,6 +27,11 @@ std::string Resolved(const std::string& path) {
     return realpath(path.c_str(), resolved) ? resolved : "";
 }
 
+std::string Here() {
+    char here[4096];
+    return getcwd(here, sizeof here) ? here : "";
+}
+
 bool IsLink(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
@@ -42,7 +47,8 @@ protected:
         std::string launcher = ReadFileBytes(BuildDir() + "/packaging/quorb");
         ASSERT_FALSE(launcher.empty()) << "the build configures the launcher";
         WriteTextFile(prefix + LauncherPath, launcher);
-        WriteTextFile(prefix + ProgramPath, "#!/bin/sh\npwd -P > \"$LAUNCHER_TEST_REPORT\"\n");
+        WriteTextFile(prefix + ProgramPath, "#!/bin/sh\npwd -P > \"$LAUNCHER_TEST_REPORT\"\n"
+                                            "printf '%s\\n' \"$@\" > \"$LAUNCHER_TEST_REPORT.args\"\n");
         chmod((prefix + LauncherPath).c_str(), 0755);
         chmod((prefix + ProgramPath).c_str(), 0755);
         WriteTextFile(prefix + MediaPath + "/Game/map.dat", "map\n");
@@ -51,10 +57,10 @@ protected:
 
     // Runs the launcher at path with only the environment given (and PATH); returns its exit
     // status, with what it said in `said`.
-    int Launch(const std::vector<std::string>& env, const std::string& path) {
+    int Launch(const std::vector<std::string>& env, const std::string& path, const std::string& arguments = "") {
         std::string command = "env -i PATH=/usr/bin:/bin 'LAUNCHER_TEST_REPORT=" + base + "/report'";
         for (const std::string& setting : env) command += " '" + setting + "'";
-        return RunCommand(command + " '" + path + "'", said);
+        return RunCommand(command + " '" + path + "'" + arguments, said);
     }
     int Launch(const std::vector<std::string>& env) { return Launch(env, prefix + LauncherPath); }
 
@@ -94,6 +100,25 @@ TEST_F(LauncherTest, StartsTheGameInThePlayersFolderWithTheMediaLinkedThere) {
         EXPECT_EQ(StartedIn(), Resolved(folder));
         EXPECT_TRUE(IsLink(folder + "/Media"));
         EXPECT_EQ(Resolved(folder + "/Media"), Resolved(prefix + MediaPath));
+    }
+}
+
+// The game runs in the player's folder, so a replay named from where the command was typed must
+// reach it by its whole path; the player's other options pass on as they were, after the scale.
+TEST_F(LauncherTest, HandsOnTheOptionsWithTheReplayByItsWholePath) {
+    struct Case {
+        const char* arguments;
+        std::string expected;
+    } cases[] = {
+        {" --replay 'my run.qreplay' --fullscreen", "--scale\nauto\n--replay\n" + Here() + "/my run.qreplay\n--fullscreen\n"},
+        {" --replay /tmp/run.qreplay", "--scale\nauto\n--replay\n/tmp/run.qreplay\n"},
+        {" --scale 3 run.qreplay", "--scale\nauto\n--scale\n3\nrun.qreplay\n"},
+        {" --replay", "--scale\nauto\n--replay\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_EQ(Launch({"DISPLAY=:99", "HOME=" + home}, prefix + LauncherPath, c.arguments), 0) << said;
+        EXPECT_EQ(ReadFileBytes(base + "/report.args"), c.expected);
     }
 }
 
