@@ -17,6 +17,7 @@
 #include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
 #include "shell/frame_loop.h"
+#include "best_time_check.h"
 #include "test_support.h"
 
 namespace {
@@ -111,20 +112,9 @@ TEST_F(RecordFaultsTest, KillDuringSaveLeavesTheOldOrTheNewRecordWhole) {
         ASSERT_EQ(waitpid(saver, &status, 0), saver);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saver ended by itself";
 
-        std::string record = ReadFileBytes("besttime.dat");
-        ASSERT_TRUE(record.size() >= 2 && record.back() == '\n') << "kill " << kill << ": \"" << record << "\"";
-        ASSERT_EQ(record.find_first_not_of("0123456789"), record.size() - 1) << "kill " << kill << ": " << record;
-        long long saved = atoll(record.c_str());
-        ASSERT_LE(saved, previous) << "kill " << kill << ": the record never goes back";
-        ASSERT_GT(saved, 0);
-        previous = (int)saved;
-        LoadBestTime();
-        ASSERT_EQ(BestTimeMs, previous);
+        ASSERT_NO_FATAL_FAILURE(ExpectWholeRecordAfterKill(kill, &previous));
     }
-    EXPECT_LT(previous, start) << "the saver never got a record written";
-    for (const std::string& name : FolderNames()) {
-        EXPECT_TRUE(name == "besttime.dat" || name.rfind("besttime.dat.", 0) == 0) << name;
-    }
+    ExpectOnlyRecordsLeft(previous, start);
 }
 
 class ScreenshotFaultsTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 #include "frontend/run_timer.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
+#include "best_time_check.h"
 #include "test_support.h"
 
 namespace {
@@ -211,20 +212,9 @@ TEST_F(RunTimerTest, KillDuringSaveLeavesTheOldOrTheNewRecordWhole) {
         WaitForSingleObject((HANDLE)saver, INFINITE);
         CloseHandle((HANDLE)saver);
 
-        std::string record = ReadFile("besttime.dat");
-        ASSERT_TRUE(record.size() >= 2 && record.back() == '\n') << "kill " << kill << ": \"" << record << "\"";
-        ASSERT_EQ(record.find_first_not_of("0123456789"), record.size() - 1) << "kill " << kill << ": " << record;
-        long long saved = atoll(record.c_str());
-        ASSERT_LE(saved, previous) << "kill " << kill << ": the record never goes back";
-        ASSERT_GT(saved, 0);
-        previous = (int)saved;
-        LoadBestTime();
-        ASSERT_EQ(BestTimeMs, previous);
+        ASSERT_NO_FATAL_FAILURE(ExpectWholeRecordAfterKill(kill, &previous));
     }
-    EXPECT_LT(previous, start) << "the saver never got a record written";
-    for (const std::string& name : FolderNames()) {
-        EXPECT_TRUE(name == "besttime.dat" || name.rfind("besttime.dat.", 0) == 0) << name;
-    }
+    ExpectOnlyRecordsLeft(previous, start);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bot.h"
+#include "headless_game.h"
 #include "frontend/run_timer.h"
 #include "frontend/menus.h"
 #include "overlay/kit.h"
@@ -29,16 +30,7 @@
 #include "world/terrain.h"
 #include "world/tile_map.h"
 
-bool StartAutoplay() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) return false;
-    ScreenSurface = SDL_SetVideoMode(640, 480, 32, 0);
-    if (!ScreenSurface) return false;
-    LoadMedia();
-    InitOverlayKit();
-    return true;
-}
+bool StartAutoplay() { return StartHeadlessGame(); }
 
 static void HashBytes(Uint64& hash, const void* data, size_t size) {
     const Uint8* bytes = (const Uint8*)data;

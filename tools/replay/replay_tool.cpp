@@ -1,5 +1,7 @@
 #include "replay_tool.h"
 
+#include "headless_game.h"
+
 #include <cstdlib>
 #include <vector>
 
@@ -11,17 +13,6 @@
 #include "shell/media.h"
 #include "shell/replay.h"
 #include "shell/replay_play.h"
-
-bool StartHeadlessGame() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) return false;
-    ScreenSurface = SDL_SetVideoMode(640, 480, 32, 0);
-    if (!ScreenSurface) return false;
-    LoadMedia();
-    InitOverlayKit();
-    return true;
-}
 
 int RunVerifyCommand(const char* path, FILE* out) {
     std::vector<uint8_t> bytes;

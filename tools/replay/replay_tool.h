@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdio>
 
-// Opens the headless screen and loads the media from the current folder; false when it cannot.
-bool StartHeadlessGame();
 // "verify FILE": one verdict line on out; returns the exit status (0 only for a valid run).
 int RunVerifyCommand(const char* path, FILE* out);
 // "info FILE": the header and the result without simulating; returns the exit status.
