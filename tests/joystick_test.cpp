@@ -18,6 +18,24 @@ static bool SameSource(const PadSource& a, const PadSource& b) {
     return a.kind == b.kind && a.index == b.index && a.mode == b.mode;
 }
 
+// A layout by its name, as QUORB_PAD_LAYOUT gives it (the same on every platform, unlike the
+// choice by a device's name).
+static PadLayout NamedLayout(const char* name) {
+    PadLayout layout = {};
+    EXPECT_TRUE(ParsePadLayout(name, &layout, nullptr)) << name;
+    return layout;
+}
+
+static bool SameLayout(const PadLayout& a, const PadLayout& b) {
+    for (int i = 0; i < 4; i++) {
+        if (!SameSource(a.sticks[i], b.sticks[i])) return false;
+    }
+    for (int i = 0; i < PadButtonCount; i++) {
+        if (!SameSource(a.buttons[i], b.buttons[i])) return false;
+    }
+    return true;
+}
+
 class JoystickTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,6 +49,7 @@ protected:
 
 // Each common pad, by the name SDL reports: where its face buttons, Start, right stick,
 // right trigger and d-pad come from.
+#ifndef _WIN32
 TEST_F(JoystickTest, EachCommonPadIsArrangedByItsName) {
     enum { Axis, Button, Hat };
     struct Case {
@@ -71,9 +90,59 @@ TEST_F(JoystickTest, EachCommonPadIsArrangedByItsName) {
         EXPECT_EQ(r.leftTrigger, 0.0f);
     }
 }
+#endif
+
+// Windows' multimedia joystick interface numbers the axes X, Y, Z, R, U, V: an XInput pad's
+// triggers share Z, its right stick is U and R; a DualShock's triggers are U and V.
+TEST_F(JoystickTest, WindowsOrderOfTheCommonPads) {
+    struct Case {
+        const char* layout;
+        int rightX, rightY;
+        int leftTriggerAxis, leftTriggerValue, rightTriggerAxis, rightTriggerValue;
+        int a, start;
+    } cases[] = {
+        {"xbox-windows", 4, 3, 2, 32767, 2, -32768, 0, 7},
+        {"playstation-windows", 2, 3, 4, 32767, 5, 32767, 1, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        ResetPads();
+        ResetJoysticks();
+        UseJoystickLayout(0, NamedLayout(c.layout));
+        PushJoyAxis(0, c.rightX, 32767);
+        PushJoyAxis(0, c.rightY, -32768);
+        PushJoyButton(0, c.a, true);
+        PushJoyButton(0, c.start, true);
+        PushJoyAxis(0, c.rightTriggerAxis, (Sint16)c.rightTriggerValue);
+        TakeJoystickEvents();
+        PadReading r = Reading(0);
+        EXPECT_EQ(r.axes[2], 1.0f);
+        EXPECT_EQ(r.axes[3], -1.0f);
+        EXPECT_EQ(r.rightTrigger, 1.0f);
+        EXPECT_EQ(r.leftTrigger, 0.0f);
+        EXPECT_EQ(r.buttons & (1u << PadA | 1u << PadStart), 1u << PadA | 1u << PadStart);
+        PushJoyAxis(0, c.rightTriggerAxis, 0);
+        PushJoyAxis(0, c.leftTriggerAxis, (Sint16)c.leftTriggerValue);
+        TakeJoystickEvents();
+        r = Reading(0);
+        EXPECT_EQ(r.leftTrigger, 1.0f);
+        EXPECT_LT(r.rightTrigger, 0.51f);
+    }
+#ifdef _WIN32
+    const char* windowsNames[][2] = {
+        {"Controller (XBOX 360 For Windows)", "xbox-windows"},
+        {"Controller (Xbox One For Windows)", "xbox-windows"},
+        {"Controller (Gamepad F310)", "xbox-windows"},
+        {"Wireless Controller", "playstation-windows"},
+    };
+    for (const auto& n : windowsNames) EXPECT_TRUE(SameLayout(PadLayoutForName(n[0]), NamedLayout(n[1]))) << n[0];
+#else
+    EXPECT_TRUE(SameLayout(PadLayoutForName("Controller (XBOX 360 For Windows)"), NamedLayout("xbox")));
+#endif
+}
 
 TEST_F(JoystickTest, AxesBecomeStickAndTriggerTravel) {
-    UseJoystickLayout(0, PadLayoutForName("Xbox 360"));
+    UseJoystickLayout(0, NamedLayout("xbox"));
     // A Linux trigger rests at the bottom of its axis; one never moved reads released.
     TakeJoystickEvents();
     EXPECT_EQ(Reading(0).rightTrigger, 0.0f);
@@ -91,7 +160,7 @@ TEST_F(JoystickTest, AxesBecomeStickAndTriggerTravel) {
     };
     for (const Case& c : cases) {
         ResetJoysticks();
-        UseJoystickLayout(0, PadLayoutForName("Xbox 360"));
+        UseJoystickLayout(0, NamedLayout("xbox"));
         PushJoyAxis(0, c.axis, c.value);
         TakeJoystickEvents();
         PadReading r = Reading(0);
@@ -103,7 +172,7 @@ TEST_F(JoystickTest, AxesBecomeStickAndTriggerTravel) {
 }
 
 TEST_F(JoystickTest, HatDiagonalsHoldTwoDirections) {
-    UseJoystickLayout(0, PadLayoutForName("Xbox 360"));
+    UseJoystickLayout(0, NamedLayout("xbox"));
     PushJoyHat(0, 0, SDL_HAT_RIGHTDOWN);
     TakeJoystickEvents();
     EXPECT_EQ(Reading(0).buttons, 1u << PadDown | 1u << PadRight);
@@ -130,14 +199,14 @@ TEST_F(JoystickTest, LayoutTextIsReadEntryByEntry) {
         {"a=,=b1,a=b-1,a=-b1,a=a,gamecube", false, "a= =b1 a=b-1 a=-b1 a=a gamecube"},
     };
     for (const Case& c : cases) {
-        PadLayout layout = PadLayoutForName("Xbox 360");
+        PadLayout layout = NamedLayout("xbox");
         std::string ignored;
         EXPECT_EQ(ParsePadLayout(c.text, &layout, &ignored), c.whole) << c.text;
         EXPECT_EQ(ignored, c.ignored) << c.text;
     }
 
     // What the entries did.
-    PadLayout layout = PadLayoutForName("Xbox 360");
+    PadLayout layout = NamedLayout("xbox");
     ParsePadLayout("a=b3, ly=-a1, lt=+a4, rt=none, dpad=h1, zz=b1, b=b4", &layout, nullptr);
     EXPECT_TRUE(SameSource(layout.buttons[PadA], {'b', 3, 0}));
     EXPECT_TRUE(SameSource(layout.buttons[PadB], {'b', 4, 0}));
@@ -169,7 +238,7 @@ TEST_F(JoystickTest, ReversedAxesAndHalfAxesFollowTheirSign) {
 }
 
 TEST_F(JoystickTest, APadWithTooLittleKeepsWhatItHasAndSaysWhatNot) {
-    PadLayout layout = PadLayoutForName("Xbox 360");
+    PadLayout layout = NamedLayout("xbox");
     std::string ignored;
     EXPECT_FALSE(FitPadLayout(&layout, 2, 6, 0, &ignored));
     for (const char* dropped : {"rx=a3", "ry=a4", "lt=a2", "rt=a5", "start=b7", "up=h0.up", "right=h0.right"})
@@ -188,7 +257,7 @@ TEST_F(JoystickTest, APadWithTooLittleKeepsWhatItHasAndSaysWhatNot) {
     EXPECT_EQ(r.axes[2], 0.0f);
     EXPECT_EQ(r.buttons, 1u << PadA);
 
-    PadLayout whole = PadLayoutForName("Xbox 360");
+    PadLayout whole = NamedLayout("xbox");
     ignored.clear();
     EXPECT_TRUE(FitPadLayout(&whole, 6, 11, 1, &ignored));
     EXPECT_EQ(ignored, "");

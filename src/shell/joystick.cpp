@@ -25,6 +25,15 @@ static const char StandardLayout[] =
     "lx=a0,ly=a1,rx=a2,ry=a3,lt=+a4,rt=+a5,a=b0,b=b1,x=b2,y=b3,back=b4,start=b6,ls=b7,rs=b8,lb=b9,rb=b10,"
     "up=b11,down=b12,left=b13,right=b14";
 
+// SDL 1.2 on Windows reads pads through the system's multimedia joystick interface, which
+// numbers the axes X, Y, Z, R, U, V: an XInput pad's two triggers share Z (the left one pushes it
+// up, the right one down), its right stick is U across and R down; a DualShock's right stick is Z
+// and R, its triggers U and V, its face buttons square, cross, circle, triangle.
+static const char WindowsXboxLayout[] =
+    "lx=a0,ly=a1,lt=+a2,rt=-a2,ry=a3,rx=a4,a=b0,b=b1,x=b2,y=b3,lb=b4,rb=b5,back=b6,start=b7,ls=b8,rs=b9,dpad=h0";
+static const char WindowsPlayStationLayout[] =
+    "lx=a0,ly=a1,rx=a2,ry=a3,lt=a4,rt=a5,x=b0,a=b1,b=b2,y=b3,lb=b4,rb=b5,back=b8,start=b9,ls=b10,rs=b11,dpad=h0";
+
 struct NamedLayout {
     const char* name;
     const char* text;
@@ -33,9 +42,25 @@ struct NamedLayout {
 static const NamedLayout LayoutNames[] = {
     {"xbox", XboxLayout}, {"playstation", PlayStationLayout}, {"switch", SwitchLayout},
     {"deck", DeckLayout}, {"standard", StandardLayout},
+    {"xbox-windows", WindowsXboxLayout}, {"playstation-windows", WindowsPlayStationLayout},
 };
 
 // By a part of the name SDL reports, first match wins; anything else gets the Xbox layout.
+#ifdef _WIN32
+// Windows names an XInput pad "Controller (...)" after its model.
+static const NamedLayout DeviceNames[] = {
+    {"DualSense", WindowsPlayStationLayout},
+    {"DualShock", WindowsPlayStationLayout},
+    {"PS4", WindowsPlayStationLayout},
+    {"PS5", WindowsPlayStationLayout},
+    {"Wireless Controller", WindowsPlayStationLayout},
+    {"Pro Controller", SwitchLayout},
+    {"X-Box", WindowsXboxLayout},
+    {"Xbox", WindowsXboxLayout},
+    {"XInput", WindowsXboxLayout},
+    {"Controller (", WindowsXboxLayout},
+};
+#else
 static const NamedLayout DeviceNames[] = {
     {"Steam Deck", DeckLayout},
     {"X-Box", XboxLayout},
@@ -49,6 +74,7 @@ static const NamedLayout DeviceNames[] = {
     {"Wireless Controller", PlayStationLayout},
     {"Pro Controller", SwitchLayout},
 };
+#endif
 
 static const char* const StickRoles[4] = {"lx", "ly", "rx", "ry"};
 static const char* const ButtonRoles[PadButtonCount] = {

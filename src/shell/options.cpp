@@ -26,7 +26,8 @@ static const char HelpText[] =
     "           up down left right, dpad\n"
     "  sources  aN (axis N; -aN reversed, +aN or -aN its half), bN (button N),\n"
     "           hN.up, hN.down, hN.left, hN.right (hat N; dpad=hN for all four), none\n"
-    "  a layout's name first starts from it: xbox, playstation, switch, deck, standard\n"
+    "  a layout's name first starts from it: xbox, playstation, switch, deck, standard,\n"
+    "           xbox-windows, playstation-windows\n"
     "  e.g. QUORB_PAD_LAYOUT=\"playstation,start=b10,ly=-a1\"\n";
 
 static bool Refuse(const char* what, const char* value) {
