@@ -26,10 +26,8 @@ void operator delete(void* p) noexcept { free(p); }
 void operator delete(void* p, size_t) noexcept { free(p); }
 
 TEST(ReplayAllocationTest, RecordingFramesAllocatesNothing) {
-    std::string root = GeneratedMediaRoot();
-    if (root.empty()) GTEST_SKIP() << "the media have not been generated";
-    EnterTempDir();
-    ASSERT_EQ(symlink((root + "/Media").c_str(), "Media"), 0);
+    if (GeneratedMediaRoot().empty()) GTEST_SKIP() << "the media have not been generated";
+    ASSERT_TRUE(EnterTempDirWithMedia());
     ASSERT_TRUE(StartTestGame());
     ScreenState = NewGame;
     SetUpNewGame();

@@ -20,19 +20,7 @@
 #include "test_support.h"
 
 // A fresh folder of its own, with the generated media linked in, so nothing lands beside them.
-static bool StartInTempFolder() {
-    std::string root = GeneratedMediaRoot();
-    if (root.empty()) return false;
-    EnterTempDir();
-#ifdef _WIN32
-    // Windows lets only administrators make symbolic links: a copy of the media serves.
-    std::error_code error;
-    std::filesystem::copy(root + "/Media", "Media", std::filesystem::copy_options::recursive, error);
-    return !error && StartAutoplay();
-#else
-    return symlink((root + "/Media").c_str(), "Media") == 0 && StartAutoplay();
-#endif
-}
+static bool StartInTempFolder() { return EnterTempDirWithMedia() && StartAutoplay(); }
 
 static std::string Verify(const std::string& path) {
     std::vector<uint8_t> bytes;

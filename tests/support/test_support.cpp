@@ -106,6 +106,20 @@ bool EnterGeneratedMediaRoot() {
     return !root.empty() && chdir(root.c_str()) == 0;
 }
 
+bool EnterTempDirWithMedia() {
+    std::string root = GeneratedMediaRoot();
+    if (root.empty()) return false;
+    EnterTempDir();
+#ifdef _WIN32
+    // Windows lets only administrators make symbolic links: a copy of the media serves.
+    std::error_code error;
+    std::filesystem::copy(root + "/Media", "Media", std::filesystem::copy_options::recursive, error);
+    return !error;
+#else
+    return symlink((root + "/Media").c_str(), "Media") == 0;
+#endif
+}
+
 void MakeParentDirs(const std::string& path) {
     for (size_t i = 1; i < path.size(); i++) {
         if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);

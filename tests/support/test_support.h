@@ -16,6 +16,9 @@ std::vector<std::string> FolderNames();
 std::string GeneratedMediaRoot();
 // Changes into the folder holding the generated "Media"; false when there is none.
 bool EnterGeneratedMediaRoot();
+// Makes a fresh empty folder with the generated media in it and changes into it, so that what a
+// test writes lands beside them; false when there are none.
+bool EnterTempDirWithMedia();
 // Creates the parent folders of a path.
 void MakeParentDirs(const std::string& path);
 // Writes text to a file, creating its folders.
