@@ -299,7 +299,7 @@ size_t EncodeReplayFrame(ReplayEncoder* encoder, const ReplayInput& input, uint8
         changeCount++;
     }
     if (changeCount > 0) {
-        uint32_t counted = changeCount < ChangesCounted ? changeCount : ChangesCounted;
+        uint32_t counted = changeCount < (uint32_t)ChangesCounted ? changeCount : (uint32_t)ChangesCounted;
         flags |= (uint8_t)(counted << ChangeShift);
         if (counted == ChangesCounted) n += PutVarint(out + n, changeCount - ChangesCounted);
         memcpy(out + n, changes, changeBytes);
