@@ -136,23 +136,36 @@ uint64_t CourseHash() {
 
 bool IsRecording() { return Recorder == Recording; }
 
+void KeepCarriedState(ReplayHeader* h) {
+    SaveRandomState(&h->random);
+    h->cameraZoomEnabled = CameraZoomEnabled;
+    h->screenOverlayEnabled = ScreenOverlayEnabled;
+    h->aimX = AimX;
+    h->aimY = AimY;
+    h->bestTimeMs = BestTimeMs;
+}
+
+void PutBackCarriedState(const ReplayHeader& h) {
+    LoadRandomState(&h.random);
+    CameraZoomEnabled = h.cameraZoomEnabled;
+    ScreenOverlayEnabled = h.screenOverlayEnabled;
+    AimX = h.aimX;
+    AimY = h.aimY;
+    BestTimeMs = h.bestTimeMs;
+}
+
 void BeginRecording() {
     ReplayHeader& h = RecordedHeader;
     memset(&h, 0, sizeof h);
     h.formatVersion = ReplayFormatVersion;
     snprintf(h.gameVersion, sizeof h.gameVersion, "%s", GameVersion);
     h.courseHash = CourseHash();
-    SaveRandomState(&h.random);
-    h.cameraZoomEnabled = CameraZoomEnabled;
-    h.screenOverlayEnabled = ScreenOverlayEnabled;
-    h.aimX = AimX;
-    h.aimY = AimY;
+    KeepCarriedState(&h);
     h.frameTimeMs = FrameTimeMs;
     h.frameTimeScale = FrameTimeScale;
     h.previousFrameTicks = PreviousFrameTicks;
     h.mouseX = MouseX;
     h.mouseY = MouseY;
-    h.bestTimeMs = BestTimeMs;
     StartReplayEncoder(&Encoder, h);
     RecordedBytes = RecordedFrameCount = RecordedHashCount = 0;
     ZombiesAtStart = 0;

@@ -86,11 +86,7 @@ bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize) {
 void StartPlayback(const ReplayFile& file) {
     const ReplayHeader& h = file.header;
     ReplayPlayingBack = true;
-    LoadRandomState(&h.random);
-    CameraZoomEnabled = h.cameraZoomEnabled;
-    ScreenOverlayEnabled = h.screenOverlayEnabled;
-    AimX = h.aimX;
-    AimY = h.aimY;
+    PutBackCarriedState(h);
     FrameTimeMs = h.frameTimeMs;
     FrameTimeScale = h.frameTimeScale;
     PreviousFrameTicks = h.previousFrameTicks;
@@ -98,7 +94,6 @@ void StartPlayback(const ReplayFile& file) {
     memset(MouseButtonState, 0, sizeof MouseButtonState);
     MouseX = h.mouseX;
     MouseY = h.mouseY;
-    BestTimeMs = h.bestTimeMs;
     ScreenState = NewGame;
     OverlayOpenness = 0;
     OverlayRequested = 0;

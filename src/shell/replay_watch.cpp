@@ -80,16 +80,9 @@ static bool TakeControls(Watch& w, bool* step) {
 }
 
 // The game's own state that watching a run overwrites.
-struct KeptGame {
-    RandomState random;
-    Uint8 cameraZoomEnabled, screenOverlayEnabled;
-    float aimX, aimY;
-    int bestTimeMs;
-};
-
 static Watch W;
 static std::vector<uint8_t> WatchedBytes;
-static KeptGame Kept;
+static ReplayHeader Kept;  // the player's own game, put back when the watching ends
 static bool ShownEnd;
 
 bool StartWatching(const char* path, char* why, size_t whySize) {
@@ -99,12 +92,7 @@ bool StartWatching(const char* path, char* why, size_t whySize) {
     }
     // A game left for a replay is kept as the player left it.
     ReplayProgramEnds();
-    SaveRandomState(&Kept.random);
-    Kept.cameraZoomEnabled = CameraZoomEnabled;
-    Kept.screenOverlayEnabled = ScreenOverlayEnabled;
-    Kept.aimX = AimX;
-    Kept.aimY = AimY;
-    Kept.bestTimeMs = BestTimeMs;
+    KeepCarriedState(&Kept);
     StartPlayback(W.file);
     StartReplayDecoder(&W.decoder, W.file);
     W.frame = 0;
@@ -134,12 +122,7 @@ unsigned WatchedFrames() { return W.frame; }
 bool WatchedRunEnded() { return W.ended; }
 
 void StopWatching() {
-    LoadRandomState(&Kept.random);
-    CameraZoomEnabled = Kept.cameraZoomEnabled;
-    ScreenOverlayEnabled = Kept.screenOverlayEnabled;
-    AimX = Kept.aimX;
-    AimY = Kept.aimY;
-    BestTimeMs = Kept.bestTimeMs;
+    PutBackCarriedState(Kept);
     RunTimeMs = 0;
     memset(KeyState, 0, sizeof KeyState);
     memset(MouseButtonState, 0, sizeof MouseButtonState);
