@@ -541,6 +541,18 @@ async function LoadingMessages(session, url) {
     return shown;
 }
 
+// The first message the page shows that is not a loading one, or the last one seen at the timeout.
+async function SettledMessage(session, timeoutMs) {
+    const until = Date.now() + timeoutMs;
+    let text = '';
+    for (;;) {
+        text = await ShownMessage(session);
+        if (text && !/^Loading/.test(text)) return text;
+        if (Date.now() > until) return text;
+        await b.Sleep(25);
+    }
+}
+
 async function HostileBrowserScenarios(server) {
     for (const browser of HostileBrowsers) {
         await Check(browser.name, async () => {
@@ -573,7 +585,8 @@ async function HostileBrowserScenario(session, browser, url) {
     }
     await b.Navigate(session, url);
     if (browser.message) {
-        const shown = await b.WaitFor(session, MessageText, 10000, 'a message');
+        // The page says "Loading…" first; a refusal takes its place once the fetch fails.
+        const shown = await SettledMessage(session, 10000);
         Expect(browser.message.test(shown), `the message says "${shown}"`);
     } else {
         await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
