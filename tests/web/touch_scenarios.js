@@ -98,9 +98,22 @@ function TouchScenarios(t) {
         await b.WaitFor(session, `window.quorb.frameCount() >= ${target}`, timeoutMs, `${frames} more frames`);
     }
 
+    // True once the sticks show, false once the menu does. A game that has just been lost has
+    // neither for a while: the menu comes after its end.
+    async function WaitForSticksOrMenu(session, timeoutMs) {
+        const until = Date.now() + timeoutMs;
+        for (;;) {
+            if ((await b.Evaluate(session, ControlsState)).sticks) return true;
+            if (await t.MenuShown(session)) return false;
+            if (Date.now() > until) throw new Error(`neither the sticks nor the menu within ${timeoutMs} ms`);
+            await b.Sleep(100);
+        }
+    }
+
     // A new game from the menu, by a tap, when the menu is shown (once the page takes taps again
     // after a game: for 40 frames a thumb coming down is taken for one still meaning a stick).
     async function EnsureGameByTouch(session) {
+        if ((await b.Evaluate(session, ControlsState)).shown) await WaitForSticksOrMenu(session, 60000);
         if (!(await t.MenuShown(session))) return;
         await WaitFrames(session, 45);
         await TapGamePixel(session, NewGameButton.x, NewGameButton.y);
@@ -108,13 +121,19 @@ function TouchScenarios(t) {
         Expect(!(await t.MenuShown(session)), 'a tap on New Game did not leave the menu');
     }
 
+    // Where the sticks are, or null when the game was lost before they could be touched.
+    async function StickPlacesInGame(session) {
+        const sticks = await WaitForSticksOrMenu(session, 5000).catch(() => false);
+        return sticks ? StickPlaces(session).catch(() => null) : null;
+    }
+
     // The player's place on the screen at rest, then while the left stick is pushed one way.
     // (A game lost meanwhile gives nothing seen, and the measure is tried again in a new game.)
     const Unseen = { before: { count: 0 }, during: { count: 0 }, dx: 0, dy: 0 };
 
     async function PushAndMeasureMove(session, move) {
-        await b.WaitFor(session, ControlsState + '.sticks', 5000, 'the sticks');
-        const at = await StickPlaces(session);
+        const at = await StickPlacesInGame(session);
+        if (!at) return Unseen;
         await WaitFrames(session, 40);
         if (!(await b.Evaluate(session, ControlsState)).sticks) return Unseen;
         const before = p.FindPlayer(await t.Canvas(session), PlayerArea);
@@ -132,8 +151,8 @@ function TouchScenarios(t) {
     // The most shot-trace pixels in the view, at rest and with the right stick pushed right,
     // with the left stick held too when asked (two thumbs at once).
     async function AimAndCountTraces(session, alsoMove) {
-        await b.WaitFor(session, ControlsState + '.sticks', 5000, 'the sticks');
-        const at = await StickPlaces(session);
+        const at = await StickPlacesInGame(session);
+        if (!at) return { idle: 0, firing: 0, pad: null };
         const count = `(${t.CountWhiteInPage})(${JSON.stringify(WorldArea)})`;
         let idle = 0;
         for (let i = 0; i < 5; i++) idle = Math.max(idle, await b.Evaluate(session, count));
