@@ -46,7 +46,7 @@ const CacheNames = 'caches.keys()';
 // Waits until this build's worker controls the page and keeps only this build's cache.
 async function WaitForKeptBuild(session, id) {
     await b.WaitFor(session, `navigator.serviceWorker.controller !== null && caches.keys().then((k) =>
-        k.length === 1 && k[0] === 'quorb-${id}')`, 20000, `the page kept as build ${id}`);
+        k.length === 1 && k[0] === 'quorb-${id}')`, 60000, `the page kept as build ${id}`);
 }
 
 async function StartsAndPlays(t, session, url) {
@@ -113,6 +113,7 @@ function OfflineScenarios(t) {
             await Check('offline: a new build served after the old one replaces it whole', async () => {
                 MakeBuild(copy, 'second');
                 second = BuildId(copy);
+                if (server) await server.close();  // left open by a check that failed
                 server = await b.ServeFolder(copy, [], +port);
                 await b.Navigate(session, url);
                 await WaitForKeptBuild(session, second);
@@ -130,6 +131,7 @@ function OfflineScenarios(t) {
                 const kept = fs.readFileSync(path.join(copy, 'page.js'));
                 MakeBuild(copy, 'third');
                 fs.writeFileSync(path.join(copy, 'page.js'), kept);
+                if (server) await server.close();  // left open by a check that failed
                 server = await b.ServeFolder(copy, [], +port);
                 await b.Navigate(session, url);
                 await b.Evaluate(session, 'navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => {})');

@@ -437,7 +437,11 @@
 
   function KeepOffline() {
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).catch(function () {});
+    // The browser looks for a new build on its own only now and then; asking at every start
+    // brings a new build in by the next visit rather than some visit after.
+    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(function (registration) {
+      return registration.update();
+    }).catch(function () {});
   }
 
   // ---- Loading.
