@@ -44,9 +44,19 @@ function BuildId(site) {
 const CacheNames = 'caches.keys()';
 
 // Waits until this build's worker controls the page and keeps only this build's cache.
+// On a timeout it tells what the page's workers and caches were, and what went wrong there.
 async function WaitForKeptBuild(session, id) {
-    await b.WaitFor(session, `navigator.serviceWorker.controller !== null && caches.keys().then((k) =>
-        k.length === 1 && k[0] === 'quorb-${id}')`, 60000, `the page kept as build ${id}`);
+    try {
+        await b.WaitFor(session, `navigator.serviceWorker.controller !== null && caches.keys().then((k) =>
+            k.length === 1 && k[0] === 'quorb-${id}')`, 60000, `the page kept as build ${id}`);
+    } catch (e) {
+        const state = await b.Evaluate(session, `navigator.serviceWorker.getRegistration().then(async (r) => {
+            const worker = (w) => (w ? w.state : 'none');
+            return JSON.stringify({ controller: !!navigator.serviceWorker.controller, caches: await caches.keys(),
+                installing: worker(r && r.installing), waiting: worker(r && r.waiting), active: worker(r && r.active) });
+        })`).catch((x) => `unknown (${x.message})`);
+        throw new Error(`${e.message}; the page then: ${state}; errors: ${session.errors.join('; ') || 'none'}`);
+    }
 }
 
 async function StartsAndPlays(t, session, url) {
