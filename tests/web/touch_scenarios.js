@@ -266,6 +266,9 @@ function TouchScenarios(t) {
                 const middle = await b.GamePixelToClient(session, '#screen', 320, 240);
                 await session.client.Input.synthesizePinchGesture({ x: middle.x, y: middle.y, scaleFactor: 2,
                                                                    gestureSourceType: 'touch' });
+                // The gesture is reported done once sent; on a busy machine its last touches reach
+                // the page a little later, and would otherwise land in the next check.
+                await WaitFrames(session, 10);
                 const view = await b.Evaluate(session, `({ x: scrollX, y: scrollY, scale: visualViewport.scale,
                     selected: String(getSelection()) })`);
                 Expect(view.x === 0 && view.y === 0 && view.scale === 1 && view.selected === '', JSON.stringify(view));
@@ -275,7 +278,8 @@ function TouchScenarios(t) {
                 await b.PressKey(session, 'a');
                 Expect(!(await b.Evaluate(session, ControlsState)).shown, 'the controls stay after a key');
                 const pad = await b.Evaluate(session, LastPad);
-                Expect(pad && pad[0] === 0, `the touch pad is still connected: ${JSON.stringify(pad)}`);
+                const recent = await b.Evaluate(session, 'JSON.stringify(window.touchPads.slice(-4))');
+                Expect(pad && pad[0] === 0, `the touch pad is still connected: ${JSON.stringify(pad)} (the last sent: ${recent})`);
             });
 
             await Check(at('no page errors'), async () => t.ExpectNoPageErrors(session));
