@@ -68,9 +68,7 @@ bool CheckReplaySeeding(const ReplayFile& file, char* why, size_t whySize) {
     RandomState start;
     SeedRandomState(&start, h.seed);
     AdvanceRandomState(&start, h.randomDraws);
-    bool same = memcmp(start.words, h.random.words, sizeof start.words) == 0 && start.front == h.random.front &&
-                start.rear == h.random.rear;
-    if (!same) {
+    if (!SameRandomState(&start, &h.random)) {
         snprintf(why, whySize,
                  "invalid: the random generator does not start from the game's own seeding (seed %u, %llu draws)",
                  h.seed, (unsigned long long)h.randomDraws);

@@ -66,6 +66,11 @@ void AdvanceRandomState(RandomState* state, uint64_t draws)
     state->rear = rear;
 }
 
+int SameRandomState(const RandomState* a, const RandomState* b)
+{
+    return memcmp(a->words, b->words, sizeof a->words) == 0 && a->front == b->front && a->rear == b->rear;
+}
+
 void SaveRandomState(RandomState* state)
 {
     if (!Seeded) GlibcSeedRandom(1);

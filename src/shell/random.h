@@ -44,6 +44,9 @@ void SeedRandomState(RandomState* state, unsigned seed);
 // Moves a caller's state on by that many numbers, as drawing them would.
 void AdvanceRandomState(RandomState* state, uint64_t draws);
 
+// Whether two positions are the same: the same words with the taps at the same places.
+int SameRandomState(const RandomState* a, const RandomState* b);
+
 // The seed of the daily run, the same for everyone on one UTC day: year * 10000 + month * 100 +
 // day of the UTC date holding that time (seconds since 1970), e.g. 20261216.
 unsigned DailySeed(long long utcSeconds);
