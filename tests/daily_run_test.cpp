@@ -1,5 +1,6 @@
 // The daily run: its seed is the UTC date, `quorb --daily` starts the game from it and
 // `quorb-autoplay --daily` plays it; without the option the game seeds from the calendar time.
+// (The option itself is read in options_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -49,48 +50,14 @@ TEST(DailySeed, AgreesWithTheCLibrarysCalendarEveryDay) {
     }
 }
 
-static OptionsOutcome Parse(std::vector<std::string> words) {
-    static std::vector<std::string> kept;
-    kept = std::move(words);
-    kept.insert(kept.begin(), "quorb");
-    std::vector<char*> argv;
-    for (std::string& w : kept) argv.push_back(&w[0]);
-    argv.push_back(nullptr);
-    return ParseLaunchOptions((int)kept.size(), argv.data());
-}
-
-TEST(DailyOption, IsReadWithTheOthersAndListedInTheHelp) {
-    struct Case {
-        std::vector<std::string> words;
-        OptionsOutcome outcome;
-        bool daily;
-    } cases[] = {
-        {{}, OptionsPlay, false},
-        {{"--daily"}, OptionsPlay, true},
-        {{"--scale", "2", "--daily", "--fullscreen"}, OptionsPlay, true},
-        {{"--daily", "1"}, OptionsRefused, false},  // it takes no value
-        {{"--Daily"}, OptionsRefused, false},
-    };
-    for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Parse(c.words), c.outcome) << ::testing::PrintToString(c.words);
-        testing::internal::GetCapturedStderr();
-        if (c.outcome == OptionsPlay) {
-            EXPECT_EQ(Launch.daily, c.daily) << ::testing::PrintToString(c.words);
-        }
-    }
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Parse({"--daily", "--help"}), OptionsHelpShown);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("  --daily "), std::string::npos);
-}
-
 // Started with --daily the game's one seeding is the day's seed; without it, the calendar time.
 // Nothing is drawn before the first game, so that game starts from the seeding itself.
 TEST(DailyStart, SeedsFromTheDateOnlyWhenAsked) {
     for (bool daily : {true, false}) {
         SCOPED_TRACE(daily ? "--daily" : "no option");
         EnterTempDir();
-        Parse(daily ? std::vector<std::string>{"--daily"} : std::vector<std::string>{});
+        Launch = LaunchOptions();
+        Launch.daily = daily;
         long long before = (long long)time(nullptr);
         ASSERT_TRUE(StartTestGame());
         long long after = (long long)time(nullptr);

@@ -239,6 +239,15 @@ TEST(ReplayFormatTest, PacingAllowsWhatTheFrameLoopsCanDoAndNothingFaster) {
 
 // ---- Format versions and the seeding
 
+// A small header of a version, claiming a seed and a draw count.
+static ReplayHeader SeededHeader(uint16_t version, uint32_t seed, uint64_t draws) {
+    ReplayHeader h = SmallHeader();
+    h.formatVersion = version;
+    h.seed = seed;
+    h.randomDraws = draws;
+    return h;
+}
+
 static ReplayFile Parsed(const std::vector<uint8_t>& bytes) {
     ReplayFile file;
     char why[256] = "";
@@ -268,10 +277,7 @@ TEST(ReplayFormatTest, EachVersionReadsBackWhatWasWritten) {
     frames[40].mouseX = 5;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ReplayHeader h = SmallHeader();
-        h.formatVersion = c.version;
-        h.seed = c.seed;
-        h.randomDraws = c.draws;
+        ReplayHeader h = SeededHeader(c.version, c.seed, c.draws);
         h.random.words[30] = 0xDEADBEEF;
         std::vector<uint8_t> bytes = MakeReplay(h, frames, {ReplayWon, 1234, 5});
         ReplayFile file = Parsed(bytes);
@@ -331,10 +337,7 @@ TEST(ReplaySeedingTest, OnlyThePositionTheSeedAndDrawsLeadToPasses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ReplayHeader h = SmallHeader();
-        h.formatVersion = c.version;
-        h.seed = c.seed;
-        h.randomDraws = c.draws;
+        ReplayHeader h = SeededHeader(c.version, c.seed, c.draws);
         SeedRandomState(&h.random, c.realSeed);
         AdvanceRandomState(&h.random, c.realDraws);
         if (c.wordChanged >= 0) h.random.words[c.wordChanged] ^= 1;
