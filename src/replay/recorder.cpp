@@ -45,6 +45,10 @@ bool IsRecording() { return Recorder == Recording; }
 
 void KeepCarriedState(ReplayHeader* h) {
     SaveRandomState(&h->random);
+    RandomSeeding seeding;
+    SaveRandomSeeding(&seeding);
+    h->seed = seeding.seed;
+    h->randomDraws = seeding.draws;
     h->cameraZoomEnabled = CameraZoomEnabled;
     h->screenOverlayEnabled = ScreenOverlayEnabled;
     h->aimX = AimX;
@@ -54,6 +58,8 @@ void KeepCarriedState(ReplayHeader* h) {
 
 void PutBackCarriedState(const ReplayHeader& h) {
     LoadRandomState(&h.random);
+    RandomSeeding seeding = {h.seed, h.randomDraws};
+    LoadRandomSeeding(&seeding);
     CameraZoomEnabled = h.cameraZoomEnabled;
     ScreenOverlayEnabled = h.screenOverlayEnabled;
     AimX = h.aimX;

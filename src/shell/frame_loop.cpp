@@ -23,6 +23,8 @@
 #include "shell/display_hooks.h"
 #include "shell/input.h"
 #include "shell/media.h"
+#include "shell/options.h"
+#include "shell/random.h"
 #include "shell/replay_hooks.h"
 #include "sim/game_update.h"
 #include "world/new_game.h"
@@ -62,7 +64,8 @@ static void FindGameFolder() {
 }
 
 bool StartUp(int bitsPerPixel) {
-    srand((unsigned)time(nullptr));
+    // The daily run's seed is the UTC date: everyone who starts it that day meets the same zombies.
+    srand(Launch.daily ? DailySeed((long long)time(nullptr)) : (unsigned)time(nullptr));
     FindGameFolder();
     if (!HasDisplay()) {
         fprintf(stderr, "quorb: no graphical display (DISPLAY is not set); "

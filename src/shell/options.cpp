@@ -15,6 +15,8 @@ static const char HelpText[] =
     "  --fit             with --fullscreen or --scale auto: the largest 4:3 picture that fits,\n"
     "                    even between whole scales\n"
     "  --replay FILE     watch a recorded run (.qreplay)\n"
+    "  --daily           the daily run: the first game meets the zombies everyone meets\n"
+    "                    this UTC day\n"
     "  --help            show this text\n"
     "\n"
     "Alt+Enter or F11 switches between the window and fullscreen.\n"
@@ -63,6 +65,10 @@ static bool ReadOption(int argc, char** argv, int* at) {
     }
     if (strcmp(option, "--fit") == 0) {
         Launch.fit = true;
+        return true;
+    }
+    if (strcmp(option, "--daily") == 0) {
+        Launch.daily = true;
         return true;
     }
     bool takesValue = strcmp(option, "--scale") == 0 || strcmp(option, "--replay") == 0;
