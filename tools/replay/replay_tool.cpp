@@ -13,6 +13,7 @@
 #include "shell/media.h"
 #include "shell/replay.h"
 #include "shell/replay_play.h"
+#include "shell/settings.h"
 
 int RunVerifyCommand(const char* path, FILE* out) {
     std::vector<uint8_t> bytes;
@@ -60,5 +61,39 @@ int RunInfoCommand(const char* path, FILE* out) {
     DescribeReplayResult(file.result.outcome, file.result.runTimeMs, file.result.zombiesKilled, h.frameCount, line,
                          sizeof line);
     fprintf(out, "result        %s\n", line);
+    return 0;
+}
+
+// A key by the settings file's name for it, or its SDL number.
+static void PrintKey(FILE* out, int sym) {
+    char name[32];
+    if (WriteKeyName(sym, name, sizeof name)) {
+        fprintf(out, "%s", name);
+    } else {
+        fprintf(out, "key %d", sym);
+    }
+}
+
+int RunKeysCommand(const char* path, FILE* out) {
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    char line[256];
+    if (!LoadReplayFile(path, &bytes, &file, line, sizeof line) || !CheckReplayFrames(file, line, sizeof line)) {
+        fprintf(out, "%s\n", line);
+        return 1;
+    }
+    ReplayDecoder decoder;
+    StartReplayDecoder(&decoder, file);
+    bool down[ReplayKeyCount] = {};
+    for (uint32_t frame = 1; DecodeReplayFrame(&decoder); frame++) {
+        for (int key = 0; key < ReplayKeyCount; key++) {
+            bool isDown = decoder.input.keys[key] != 0;
+            if (isDown == down[key]) continue;
+            down[key] = isDown;
+            fprintf(out, "frame %u: ", frame);
+            PrintKey(out, key);
+            fprintf(out, isDown ? " down\n" : " up\n");
+        }
+    }
     return 0;
 }
