@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "shell/frame_loop.h"
+#include "shell/preferences.h"
 #include "shell/replay.h"
 
 extern "C" {
@@ -26,4 +27,10 @@ EMSCRIPTEN_KEEPALIVE int QuorbFrame() {
     ShutDown();
     return 0;
 }
+
+// The page's music button: the same switch as M, kept with the settings.
+EMSCRIPTEN_KEEPALIVE void QuorbToggleMusic() { ToggleMusicMute(); }
+
+// Whether the music is off now, for the button to show.
+EMSCRIPTEN_KEEPALIVE int QuorbMusicMuted() { return MusicMuted ? 1 : 0; }
 }
