@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "shell/display.h"
-#include "shell/gamepad.h"
-#include "shell/joystick.h"
+#include "shell/device_hooks.h"
+#include "shell/display_hooks.h"
+#include "shell/keyboard.h"
 
 int KeyState[500];
 int MouseButtonState[10];
@@ -32,8 +32,8 @@ static Uint32 KeySymbol(const SDL_keysym& keysym) {
 static void TakeKeyEvents(Uint32 mask, int phase) {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, mask) > 0) {
-        Uint32 sym = KeySymbol(event.key.keysym);
-        if (sym < (Uint32)KeyCount) KeyState[sym] = phase;
+        int key = GameKeyForEvent(KeySymbol(event.key.keysym), event.key.keysym.scancode);
+        if (key >= 0 && key < KeyCount) KeyState[key] = phase;
     }
 }
 
@@ -52,7 +52,10 @@ void SampleInput() {
     AgePressed(MouseButtonState, MouseButtonCount);
     TakeButtonEvents(SDL_MOUSEBUTTONDOWNMASK, Pressed);
     TakeButtonEvents(SDL_MOUSEBUTTONUPMASK, Up);
-    ReadPicturePointer(&MouseX, &MouseY);
-    TakeJoystickEvents();
-    ApplyPads();
+    if (DisplayHooks.readPointer) {
+        DisplayHooks.readPointer(&MouseX, &MouseY);
+    } else {
+        SDL_GetMouseState(&MouseX, &MouseY);
+    }
+    if (DeviceHooks.read) DeviceHooks.read();
 }

@@ -3,7 +3,6 @@
 #include <SDL_mixer.h>
 
 #include "frontend/menus.h"
-#include "shell/display.h"
 #include "shell/keyboard.h"
 #include "shell/options.h"
 
@@ -19,7 +18,7 @@ static void ApplyWindowChoice(const Settings& settings) {
     if (Launch.scale || Launch.scaleAuto || Launch.fullscreen) return;
     if (settings.fullscreen == 1) Launch.fullscreen = true;
     if (settings.scale == SettingsScaleAuto) Launch.scaleAuto = true;
-    if (settings.scale >= 1 && settings.scale <= MaxWholeScale) Launch.scale = settings.scale;
+    if (settings.scale >= 1 && settings.scale <= 8) Launch.scale = settings.scale;
 }
 
 void ApplyPlayerSettings() {
@@ -53,8 +52,8 @@ void KeepOptions() {
 }
 
 // The scale kept with it is the window this run opens when it leaves full screen.
-void KeepWindowChoice() {
-    PlayerSettings.fullscreen = DisplayFullscreen ? 1 : 0;
+void KeepWindowChoice(bool fullscreen) {
+    PlayerSettings.fullscreen = fullscreen ? 1 : 0;
     PlayerSettings.scale = Launch.scaleAuto ? SettingsScaleAuto : Launch.scale ? Launch.scale : 1;
     SaveSettingsFile(SettingsFileName, PlayerSettings);
 }

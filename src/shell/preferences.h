@@ -17,4 +17,4 @@ void ToggleMusicMute();
 // Keeps the two options as the options screen has just left them.
 void KeepOptions();
 // Keeps the window choice as the switch between window and full screen has just left it.
-void KeepWindowChoice();
+void KeepWindowChoice(bool fullscreen);
