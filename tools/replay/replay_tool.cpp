@@ -35,14 +35,19 @@ int RunVerifyCommand(const char* path, FILE* out) {
 
 static const char* OnOff(int value) { return value ? "on" : "off"; }
 
+// Reads a file whose every frame decodes; false after saying on out why it cannot be used.
+static bool LoadWholeReplay(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, FILE* out) {
+    char why[256];
+    if (LoadReplayFile(path, bytes, file, why, sizeof why) && CheckReplayFrames(*file, why, sizeof why)) return true;
+    fprintf(out, "%s\n", why);
+    return false;
+}
+
 int RunInfoCommand(const char* path, FILE* out) {
     std::vector<uint8_t> bytes;
     ReplayFile file;
+    if (!LoadWholeReplay(path, &bytes, &file, out)) return 1;
     char line[256];
-    if (!LoadReplayFile(path, &bytes, &file, line, sizeof line) || !CheckReplayFrames(file, line, sizeof line)) {
-        fprintf(out, "%s\n", line);
-        return 1;
-    }
     const ReplayHeader& h = file.header;
     bool sameCourse = h.courseHash == CourseHash();
     fprintf(out, "format        %u\n", h.formatVersion);
@@ -78,11 +83,7 @@ static void PrintKey(FILE* out, int sym) {
 int RunKeysCommand(const char* path, FILE* out) {
     std::vector<uint8_t> bytes;
     ReplayFile file;
-    char line[256];
-    if (!LoadReplayFile(path, &bytes, &file, line, sizeof line) || !CheckReplayFrames(file, line, sizeof line)) {
-        fprintf(out, "%s\n", line);
-        return 1;
-    }
+    if (!LoadWholeReplay(path, &bytes, &file, out)) return 1;
     ReplayDecoder decoder;
     StartReplayDecoder(&decoder, file);
     bool down[ReplayKeyCount] = {};
