@@ -52,9 +52,10 @@ TEST(Options, AcceptedLines) {
 
 TEST(Options, VolumeTakesAWholeNumberFrom0To100) {
     ASSERT_EQ(Parse({}), OptionsPlay);
-    EXPECT_EQ(Launch.volume, -1) << "not given";
+    EXPECT_FALSE(Launch.volumeGiven);
     for (int volume : {0, 7, 55, 100}) {
         ASSERT_EQ(Parse({"--volume", std::to_string(volume)}), OptionsPlay) << volume;
+        EXPECT_TRUE(Launch.volumeGiven);
         EXPECT_EQ(Launch.volume, volume);
     }
 }

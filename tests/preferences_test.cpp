@@ -24,10 +24,14 @@ class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(EnterTempDirWithMedia());
-        ParseLaunchOptions(1, Argv);
+        Launch = LaunchOptions();  // as the page and the tools leave it: no command line read
     }
-    // Starts the game as main does, with these command-line words.
+    // Starts the game as main does, with these command-line words when there are any.
     void Start(std::vector<std::string> words = {}) {
+        if (words.empty()) {
+            ASSERT_TRUE(StartTestGame());
+            return;
+        }
         words.insert(words.begin(), "quorb");
         kept = words;
         std::vector<char*> argv;
@@ -43,8 +47,6 @@ protected:
         RunFrame();
     }
     std::vector<std::string> kept;
-    char name[8] = "quorb";
-    char* Argv[2] = {name, nullptr};
 };
 
 TEST_F(PreferencesTest, FirstStartIsTheGameOfOldAndWritesNothing) {
@@ -71,6 +73,7 @@ TEST_F(PreferencesTest, TheFileAppliesAtStartAndTheCommandLineWins) {
     };
     for (const Case& c : cases) {
         CameraZoomEnabled = ScreenOverlayEnabled = 1;
+        Launch = LaunchOptions();
         WriteTextFile(SettingsFileName, c.file);
         testing::internal::CaptureStderr();
         Start(c.words);

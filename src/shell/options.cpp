@@ -72,6 +72,7 @@ static bool ReadVolume(const char* text) {
     }
     if (length == 0 || length > 3 || volume > 100) return Refuse("--volume takes a whole number from 0 to 100, not", text);
     Launch.volume = volume;
+    Launch.volumeGiven = true;
     return true;
 }
 
@@ -99,7 +100,6 @@ static bool ReadOption(int argc, char** argv, int* at) {
 
 OptionsOutcome ParseLaunchOptions(int argc, char** argv) {
     Launch = LaunchOptions();
-    Launch.volume = -1;
     for (int at = 1; at < argc; at++) {
         if (strcmp(argv[at], "--help") == 0 || strcmp(argv[at], "-h") == 0) {
             fputs(HelpText, stdout);

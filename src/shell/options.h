@@ -7,7 +7,8 @@ struct LaunchOptions {
     bool fullscreen;        // --fullscreen: the desktop's resolution, the picture centred
     bool fit;               // --fit: the largest 4:3 picture, whole scale or not
     const char* replayPath; // --replay FILE: watch a recorded run; null when not given
-    int volume;             // --volume N: the music from 0 to 100; -1 when not given
+    bool volumeGiven;       // --volume N was given
+    int volume;             // its N, the music from 0 to 100
 };
 
 enum OptionsOutcome { OptionsPlay = 0, OptionsHelpShown = 1, OptionsRefused = 2 };

@@ -26,7 +26,7 @@ void ApplyPlayerSettings() {
     const Settings& s = PlayerSettings;
     if (s.cameraZoom != SettingUnset) CameraZoomEnabled = (Uint8)s.cameraZoom;
     if (s.screenOverlay != SettingUnset) ScreenOverlayEnabled = (Uint8)s.screenOverlay;
-    MusicVolumePercent = Launch.volume != SettingUnset ? Launch.volume : s.musicVolume;
+    MusicVolumePercent = Launch.volumeGiven ? Launch.volume : s.musicVolume;
     MusicMuted = s.musicMute == 1;
     ApplyWindowChoice(s);
     BindKeys(s);

@@ -503,6 +503,9 @@ async function BrowserScenarios(server) {
         await Check('the music button mutes the music, M brings it back, and a reload keeps the choice', async () => {
             const heard = () => b.Evaluate(session, 'window.quorb.musicVolume()');
             const shown = () => b.Evaluate(session, 'document.getElementById("music").classList.contains("muted")');
+            const started = 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10';
+            if (!(await b.Evaluate(session, `!!(${started})`))) await b.Navigate(session, server.url);  // run alone
+            await b.WaitFor(session, started, 20000, 'the game');
             await b.WaitFor(session, 'window.quorb.musicVolume() > 0', 5000, 'the music');
             const level = await heard();
             await ClickElement(session, '#music');
@@ -515,8 +518,7 @@ async function BrowserScenarios(server) {
             await b.WaitFor(session, 'window.quorb.musicVolume() === 0', 2000, 'the music muted again');
             await WaitFrames(session, 10);  // the folder is kept after the frame that wrote it
             await b.Navigate(session, server.url);
-            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
-                            'the game after the reload');
+            await b.WaitFor(session, started, 20000, 'the game after the reload');
             Expect((await heard()) === 0 && (await shown()), `after the reload the music plays at ${await heard()}`);
             await ClickElement(session, '#music');
             await b.WaitFor(session, `window.quorb.musicVolume() === ${level}`, 2000, 'the music back by the button');
