@@ -8,6 +8,8 @@ struct LaunchOptions {
     bool fit;               // --fit: the largest 4:3 picture, whole scale or not
     const char* replayPath; // --replay FILE: watch a recorded run; null when not given
     bool daily;             // --daily: seeded from the UTC date, the same zombies for everyone that day
+    bool volumeGiven;       // --volume N was given
+    int volume;             // its N, the music from 0 to 100
 };
 
 enum OptionsOutcome { OptionsPlay = 0, OptionsHelpShown = 1, OptionsRefused = 2 };

@@ -6,3 +6,5 @@
 int RunVerifyCommand(const char* path, FILE* out);
 // "info FILE": the header and the result without simulating; returns the exit status.
 int RunInfoCommand(const char* path, FILE* out);
+// "keys FILE": every frame at which a key the game read went down or up; returns the exit status.
+int RunKeysCommand(const char* path, FILE* out);
