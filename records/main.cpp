@@ -82,7 +82,10 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     Storage* storage = nullptr;
-    if (!OpenStorage(options.db, options.threads + options.workers + 2, true, &storage, &why)) return Fail(why);
+    // HTTP threads beyond these wait for a connection: a PostgreSQL shared by several servers has
+    // only so many to give.
+    int connections = options.workers + (options.threads < 8 ? options.threads : 8) + 1;
+    if (!OpenStorage(options.db, connections, true, &storage, &why)) return Fail(why);
     httplib::Server server;
     ApplyServerLimits(&server, options);
     int port = options.listenPort;

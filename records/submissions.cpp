@@ -80,9 +80,11 @@ void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const 
     PlayerRecord player = {0, "", ""};
     int known = FindPlayer(storage, PlayerNameKey(submission.name), &player);
     if (known < 0) return Refuse(answer, 503, "The database is not answering; try again later.", DatabaseRetrySeconds);
-    if (known && !CheckKey(player, submission.authorization, answer)) return;
+    // The same file again is the same run, whoever sends it: a client whose first answer was
+    // lost can ask again, and nothing new is stored.
     std::string sha = Sha256Hex(submission.bytes.data(), submission.bytes.size());
     if (AnswerKnownRun(storage, sha, answer)) return;
+    if (known && !CheckKey(player, submission.authorization, answer)) return;
     ReplayFile file;
     if (!CheckHeader(facts, submission.bytes, &file, answer)) return;
     long long queued = CountQueued(storage);

@@ -120,21 +120,32 @@ static void Refuse(VerifierResult* result, const std::string& why) {
     result->verdict = "invalid: " + why;
 }
 
+// A field that must be a whole number in int's range; -1 when it is anything else.
+static int WholeField(const nlohmann::json& line, const char* name) {
+    auto found = line.find(name);
+    if (found == line.end() || !found->is_number_integer()) return -1;
+    long long value = found->get<long long>();
+    return value < 0 || value > 0x7fffffff ? -1 : (int)value;
+}
+
 bool ParseVerifierOutput(const std::string& output, VerifierResult* result) {
     std::string::size_type start = output.rfind("\n{");
     start = start == std::string::npos ? (output.compare(0, 1, "{") == 0 ? 0 : std::string::npos) : start + 1;
     if (start == std::string::npos) return false;
     nlohmann::json line = nlohmann::json::parse(output.substr(start), nullptr, false);
-    if (!line.is_object()) return false;
-    std::string state = line.value("state", "");
+    if (!line.is_object() || !line["state"].is_string()) return false;
+    std::string state = line["state"].get<std::string>();
     if (state != "valid" && state != "invalid" && state != "unreadable") return false;
     result->state = state;
-    result->verdict = line.value("verdict", state);
-    result->outcome = line.value("outcome", 0);
-    result->timeMs = line.value("time_ms", 0);
-    result->kills = line.value("kills", 0);
-    result->frames = line.value("frames", 0);
-    return true;
+    result->verdict = line["verdict"].is_string() ? line["verdict"].get<std::string>() : state;
+    result->outcome = WholeField(line, "outcome");
+    result->timeMs = WholeField(line, "time_ms");
+    result->kills = WholeField(line, "kills");
+    result->frames = WholeField(line, "frames");
+    // A valid run is ranked by these: without all of them it has no verdict.
+    bool complete = result->outcome >= 0 && result->timeMs >= 0 && result->kills >= 0 && result->frames >= 0;
+    if (state != "valid") result->outcome = result->timeMs = result->kills = result->frames = 0;
+    return state != "valid" || complete;
 }
 
 // Why a child that gave no verdict ended as it did.
