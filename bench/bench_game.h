@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/joystick.h"
+#include "display/display.h"
+#include "replay/recorder.h"
 #include "shell/frame_loop.h"
 #include "world/actors.h"
 #include "world/new_game.h"
@@ -25,7 +28,13 @@ inline bool EnterMediaRoot() {
 // Starts the game headless on the generated media, once.
 inline bool StartBenchGame() {
     static int started = -1;
-    if (started < 0) started = EnterMediaRoot() && StartUp(32);
+    if (started < 0) {
+        // Measured as the game runs: with its window, pads and recorder.
+        InstallDisplay();
+        InstallDevices();
+        InstallRecorder();
+        started = EnterMediaRoot() && StartUp(32);
+    }
     return started;
 }
 

@@ -2,7 +2,7 @@
 // step does it every frame: whole scales, and the fitted picture of a 1280x800 screen.
 #include <benchmark/benchmark.h>
 
-#include "shell/display.h"
+#include "display/display.h"
 
 // A picture of noise and a target in the same 32-bit format, as the game and its window have.
 static void Enlarge(benchmark::State& state, const PictureLayout& layout) {

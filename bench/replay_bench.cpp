@@ -10,9 +10,10 @@
 
 #include "autoplay.h"
 #include "bench_game.h"
+#include "replay/playback.h"
+#include "replay/recorder.h"
+#include "replay/world_facts.h"
 #include "shell/input.h"
-#include "shell/replay.h"
-#include "shell/replay_play.h"
 
 // A game just set up, recording from its first frame.
 static void StartRecordedGame() {

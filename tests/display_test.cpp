@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "shell/display.h"
+#include "display/display.h"
 #include "shell/frame_loop.h"
 #include "shell/input.h"
 #include "test_support.h"

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
+#include "devices/gamepad.h"
 #include "overlay/pause_overlay.h"
 #include "shell/frame_loop.h"
-#include "shell/gamepad.h"
 #include "shell/input.h"
 #include "test_support.h"
 #include "world/actors.h"

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "autoplay.h"
+#include "devices/gamepad.h"
+#include "devices/joystick.h"
 #include "frontend/menus.h"
 #include "frontend/run_timer.h"
 #include "overlay/pause_overlay.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
-#include "shell/gamepad.h"
 #include "shell/input.h"
-#include "shell/joystick.h"
 #include "sim/game_update.h"
 #include "sim/player.h"
 #include "sim/weapon.h"

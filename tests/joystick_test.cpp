@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/gamepad.h"
+#include "devices/gamepad.h"
+#include "devices/joystick.h"
 #include "shell/input.h"
-#include "shell/joystick.h"
 #include "test_support.h"
 
 static PadReading Reading(int slot) {

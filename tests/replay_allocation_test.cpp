@@ -8,9 +8,9 @@
 #include <new>
 #include <string>
 
+#include "replay/recorder.h"
 #include "shell/frame_loop.h"
 #include "shell/input.h"
-#include "shell/replay.h"
 #include "test_support.h"
 #include "world/new_game.h"
 

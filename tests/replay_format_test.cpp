@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/replay_format.h"
-#include "shell/replay_play.h"
+#include "replay/format.h"
+#include "replay/playback.h"
 
 static ReplayHeader SmallHeader() {
     ReplayHeader h;

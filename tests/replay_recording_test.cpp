@@ -9,10 +9,10 @@
 
 #include "frontend/run_timer.h"
 #include "overlay/pause_overlay.h"
+#include "replay/playback.h"
+#include "replay/recorder.h"
 #include "shell/frame_loop.h"
 #include "shell/input.h"
-#include "shell/replay.h"
-#include "shell/replay_play.h"
 #include "sim_fixture.h"
 
 class ReplayRecordingTest : public ::testing::Test {

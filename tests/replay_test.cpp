@@ -13,10 +13,10 @@
 
 #include "autoplay.h"
 #include "frontend/run_timer.h"
+#include "replay/playback.h"
+#include "replay/recorder.h"
 #include "shell/frame_loop.h"
 #include "shell/input.h"
-#include "shell/replay.h"
-#include "shell/replay_play.h"
 #include "test_support.h"
 
 // A fresh folder of its own, with the generated media linked in, so nothing lands beside them.

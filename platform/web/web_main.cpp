@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 
+#include "devices/joystick.h"
+#include "display/display.h"
+#include "replay/recorder.h"
 #include "shell/frame_loop.h"
-#include "shell/replay.h"
 
 extern "C" {
 
@@ -13,6 +15,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int QuorbStart() {
     // The game only starts with a display or a named driver; the page's is the canvas.
     setenv("SDL_VIDEODRIVER", "web", 1);
+    InstallDisplay();
+    InstallDevices();
+    InstallRecorder();
     return StartUp(0) ? 1 : 0;
 }
 

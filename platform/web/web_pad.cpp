@@ -2,7 +2,7 @@
 // animation frame and hands each slot's state in here, before the game's next frame.
 #include <emscripten.h>
 
-#include "shell/gamepad.h"
+#include "devices/gamepad.h"
 
 extern "C" {
 

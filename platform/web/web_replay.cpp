@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "shell/replay_watch.h"
+#include "replay/watch.h"
 
 static const char WatchedPath[] = "/tmp/watch.qreplay";
 static const char WhyPath[] = "/tmp/watch.txt";

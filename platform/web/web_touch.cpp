@@ -2,7 +2,7 @@
 // in a running game; in the menus and the pause overlay a tap is a click instead.
 #include <emscripten.h>
 
-#include "shell/gamepad.h"
+#include "devices/gamepad.h"
 
 extern "C" {
 

@@ -7,7 +7,7 @@
 #include "frontend/game_fonts.h"
 #include "shell/files.h"
 #include "shell/frame_timing.h"
-#include "shell/replay.h"
+#include "shell/replay_hooks.h"
 
 int RunTimeMs = 0;
 int BestTimeMs = 0;
@@ -37,7 +37,7 @@ void SaveBestTime() {
     // When the file cannot be written the record still stands until the program ends. A run
     // played back from a replay is shown as it went but never becomes this player's record.
     if (ReplayPlayingBack) return;
-    if (ReplaceBestTimeFile(BestTimeMs)) ReplayBestTimeSaved();
+    if (ReplaceBestTimeFile(BestTimeMs) && ReplayHooks.bestTimeSaved) ReplayHooks.bestTimeSaved();
 }
 
 void DrawRunTimer() {

@@ -19,11 +19,11 @@
 #include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
 #include "render/world_renderer.h"
-#include "shell/display.h"
+#include "shell/device_hooks.h"
+#include "shell/display_hooks.h"
 #include "shell/input.h"
-#include "shell/joystick.h"
 #include "shell/media.h"
-#include "shell/replay.h"
+#include "shell/replay_hooks.h"
 #include "sim/game_update.h"
 #include "world/new_game.h"
 
@@ -74,15 +74,37 @@ bool StartUp(int bitsPerPixel) {
         return false;
     }
     SDL_ShowCursor(0);
-    if (!OpenDisplay(bitsPerPixel)) {
+    bool opened = DisplayHooks.open ? DisplayHooks.open(bitsPerPixel) : OpenPlainWindow(bitsPerPixel);
+    if (!opened) {
         fprintf(stderr, "quorb: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
     SDL_WM_SetCaption("Quorb", nullptr);
-    OpenJoysticks();
+    if (DeviceHooks.open) DeviceHooks.open();
     LoadMedia();
     InitOverlayKit();
     return true;
+}
+
+bool OpenPlainWindow(int bitsPerPixel) {
+    ScreenSurface = SDL_SetVideoMode(640, 480, bitsPerPixel, SDL_DOUBLEBUF);
+    return ScreenSurface != nullptr;
+}
+
+void PresentPicture() {
+    if (DisplayHooks.present) {
+        DisplayHooks.present();
+    } else {
+        SDL_Flip(ScreenSurface);
+    }
+}
+
+void ShowPicture() {
+    if (DisplayHooks.show) {
+        DisplayHooks.show();
+    } else {
+        SDL_Flip(ScreenSurface);
+    }
 }
 
 void RunScreen() {
@@ -116,10 +138,10 @@ void RunFrame() {
     Uint32 start = SDL_GetTicks();
     SDL_PumpEvents();
     SampleInput();
-    ReplayAfterSampleInput();
+    if (ReplayHooks.afterSampleInput) ReplayHooks.afterSampleInput();
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
-    PresentFrame();
+    PresentPicture();
     DrainEvents();
     Uint32 spent = SDL_GetTicks() - start;
     if (spent < MinFrameMs) SDL_Delay(MinFrameMs - spent);

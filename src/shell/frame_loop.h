@@ -4,13 +4,20 @@
 
 enum ScreenStateId { MainMenu = 0, NewGame = 1, Playing = 2, Options = 3, Instructions = 4, Credits = 5 };
 
-extern SDL_Surface* ScreenSurface;  // the 640 by 480 picture the game draws into (see display.h)
+extern SDL_Surface* ScreenSurface;  // the 640 by 480 picture the game draws into
 extern Uint8 QuitRequested;         // non-zero ends the loop after the current frame
 extern int ScreenState;             // a ScreenStateId; unknown values run no screen
 
 // Seeds rand, starts SDL, opens the window at the given depth (0: the display's) and loads
 // everything; false, with a line on stderr, when the game cannot run.
 bool StartUp(int bitsPerPixel);
+// Opens the plain 640x480 window the picture is drawn into straight; false when it cannot.
+bool OpenPlainWindow(int bitsPerPixel);
+// Shows the finished picture after any mode switch the window keys ask for (Alt+Enter, F11):
+// through the display when one is installed, else by a flip.
+void PresentPicture();
+// Shows the finished picture alone, for loops whose key states are not the player's own.
+void ShowPicture();
 // The screen step: the current screen, the run timer and the screen border.
 void RunScreen();
 // One whole frame: input, screen, overlay, flip, event drain and pacing.

@@ -1,6 +1,6 @@
 #include "shell/frame_timing.h"
 
-#include "shell/replay.h"
+#include "shell/replay_hooks.h"
 
 int FrameTimeMs = 0;
 Uint32 PreviousFrameTicks = 0;
@@ -11,7 +11,7 @@ void MeasureFrameTime() {
     // Unsigned subtraction keeps the length right across the tick counter's wrap.
     FrameTimeMs = (int)(now - PreviousFrameTicks);
     PreviousFrameTicks = now;
-    ReplayAfterMeasureFrameTime();
+    if (ReplayHooks.afterMeasureFrameTime) ReplayHooks.afterMeasureFrameTime();
 }
 
 void UpdateFrameTimeScale() {

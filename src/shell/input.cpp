@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "shell/display.h"
-#include "shell/gamepad.h"
-#include "shell/joystick.h"
+#include "shell/device_hooks.h"
+#include "shell/display_hooks.h"
 
 int KeyState[500];
 int MouseButtonState[10];
@@ -52,7 +51,10 @@ void SampleInput() {
     AgePressed(MouseButtonState, MouseButtonCount);
     TakeButtonEvents(SDL_MOUSEBUTTONDOWNMASK, Pressed);
     TakeButtonEvents(SDL_MOUSEBUTTONUPMASK, Up);
-    ReadPicturePointer(&MouseX, &MouseY);
-    TakeJoystickEvents();
-    ApplyPads();
+    if (DisplayHooks.readPointer) {
+        DisplayHooks.readPointer(&MouseX, &MouseY);
+    } else {
+        SDL_GetMouseState(&MouseX, &MouseY);
+    }
+    if (DeviceHooks.read) DeviceHooks.read();
 }

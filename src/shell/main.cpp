@@ -1,12 +1,18 @@
+#include "devices/joystick.h"
+#include "display/display.h"
+#include "replay/recorder.h"
+#include "replay/watch.h"
 #include "shell/frame_loop.h"
 #include "shell/options.h"
-#include "shell/replay.h"
-#include "shell/replay_watch.h"
 
 int main(int argc, char** argv) {
     OptionsOutcome outcome = ParseLaunchOptions(argc, argv);
     if (outcome == OptionsHelpShown) return 0;
     if (outcome == OptionsRefused) return 2;
+    // The game links every edge of the shell: the scaled window, the pads and the recorder.
+    InstallDisplay();
+    InstallDevices();
+    InstallRecorder();
     if (Launch.replayPath) return WatchReplay(Launch.replayPath);
     if (!StartUp(0)) {
         ShutDown();

@@ -3,10 +3,17 @@
 // on sdl12-compat.
 #include <gtest/gtest.h>
 
+#include "devices/joystick.h"
+#include "display/display.h"
+#include "replay/recorder.h"
 #include "shell/frame_loop.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // The tests drive the game as the game itself runs: every edge installed.
+    InstallDisplay();
+    InstallDevices();
+    InstallRecorder();
     int failed = RUN_ALL_TESTS();
     ShutDown();
     return failed;

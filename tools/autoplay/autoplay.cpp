@@ -10,18 +10,19 @@
 
 #include "bot.h"
 #include "headless_game.h"
-#include "frontend/run_timer.h"
 #include "frontend/menus.h"
+#include "frontend/run_timer.h"
 #include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
 #include "png_file.h"
 #include "render/world_renderer.h"
+#include "replay/playback.h"
+#include "replay/world_facts.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
 #include "shell/input.h"
 #include "shell/media.h"
 #include "shell/pixels.h"
-#include "shell/replay_play.h"
 #include "sim/game_update.h"
 #include "sim/player.h"
 #include "sim/weapon.h"
@@ -30,7 +31,11 @@
 #include "world/terrain.h"
 #include "world/tile_map.h"
 
-bool StartAutoplay() { return StartHeadlessGame(); }
+// The bot's games are recorded as the game's own are, through the same hooks.
+bool StartAutoplay() {
+    InstallRecorder();
+    return StartHeadlessGame();
+}
 
 static void HashBytes(Uint64& hash, const void* data, size_t size) {
     const Uint8* bytes = (const Uint8*)data;

@@ -3,7 +3,8 @@
 #include <SDL.h>
 #include <string>
 
-#include "shell/replay.h"
+#include "replay/recorder.h"
+#include "replay/world_facts.h"
 
 struct AutoplayOptions {
     unsigned seed = 1;         // the random seed the game starts from

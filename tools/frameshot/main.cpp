@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "png_file.h"
+#include "devices/joystick.h"
+#include "display/display.h"
+#include "replay/recorder.h"
 #include "shell/frame_loop.h"
 
 static void Usage() {
@@ -69,6 +72,10 @@ int main(int argc, char** argv) {
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The page's pictures are compared with these: the same edges as the game.
+    InstallDisplay();
+    InstallDevices();
+    InstallRecorder();
     if (!StartUp(32)) return 1;
     SDL_WarpMouse((Uint16)mouseX, (Uint16)mouseY);
     for (long frame = 0; frame < frames && !QuitRequested; frame++) {

@@ -10,8 +10,8 @@
 
 #include "../../tests/support/terrain_reference.h"
 #include "frontend/run_timer.h"
-#include "shell/replay_format.h"
-#include "shell/replay_play.h"
+#include "replay/format.h"
+#include "replay/playback.h"
 #include "png_file.h"
 #include "world/terrain.h"
 #include "world/tile_map.h"

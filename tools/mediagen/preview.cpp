@@ -1,41 +1,16 @@
 #include "preview.h"
 
-#include "map_design.h"
 #include <cmath>
 #include <cstring>
 
 #include "fonts.h"
 #include "kit_pictures.h"
+#include "map_design.h"
+#include "palette.h"
 #include "persons.h"
 #include "screen_pictures.h"
-#include "palette.h"
 #include "tiles.h"
-
-static TileShape Shapes[TileCount];
-static Picture Painted;
-
-void PrepareWorldPixels() {
-    Painted = NewPicture(50, 50 * TileCount, {0, 0, 0}, 255);
-    for (int t = 0; t < TileCount; t++) {
-        BuildTileShape(t, Shapes[t]);
-        PaintTile(t, Shapes[t], Painted, 0, 50 * t);
-    }
-}
-
-int WorldKind(int x, int y) {
-    if (x < 0 || y < 0 || x >= 5000 || y >= 5000) return KindGround;
-    return Shapes[MapTiles[x / 50][y / 50]].kind[y % 50][x % 50];
-}
-
-static bool IsWallPixel(int x, int y) { return WorldKind(x, y) == KindWall; }
-
-Colour WorldPixel(int x, int y) {
-    if (IsWallPixel(x, y)) return WallFace;
-    for (int dy = -1; dy <= 1; dy++)
-        for (int dx = -1; dx <= 1; dx++)
-            if (IsWallPixel(x + dx, y + dy)) return WallEdge;
-    return PixelColour(Painted, x % 50, 50 * MapTiles[x / 50][y / 50] + y % 50);
-}
+#include "world_pixels.h"
 
 static Picture View(int cx, int cy) {
     Picture view = NewPicture(640, 480, {0, 0, 0}, 255);
@@ -100,7 +75,7 @@ void WritePersonPreview(const std::string& dir) {
                 for (int x = 0; x < 40 * 6; x++) {
                     int px = x / 6 - (40 - p.w) / 2, py = y / 6 - (40 - p.h) / 2;
                     int tile = row == 0 ? TileGrass : TileFloor;
-                    Colour c = PixelColour(Painted, (x / 6) % 50, 50 * tile + (y / 6) % 50);
+                    Colour c = TilePixel(tile, (x / 6) % 50, (y / 6) % 50);
                     if (px >= 0 && py >= 0 && px < p.w && py < p.h) {
                         Colour s = PixelColour(p, px, py);
                         if (!(s.r == 0 && s.g == 255 && s.b == 255)) c = s;

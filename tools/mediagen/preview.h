@@ -5,12 +5,6 @@
 
 #include "picture.h"
 
-// The world pixel (x, y) of the designed map, with walls drawn as the game draws them.
-Colour WorldPixel(int x, int y);
-// What the world pixel (x, y) is: a PixelKind.
-int WorldKind(int x, int y);
-// Prepares WorldPixel: paints every tile once. Needs the map designed.
-void PrepareWorldPixels();
 // Writes the map at a quarter of its size and some views at full size into dir.
 void WriteMapPreviews(const std::string& dir);
 // Writes the person pictures enlarged, over grass and floor, into dir.

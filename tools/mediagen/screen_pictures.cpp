@@ -7,8 +7,8 @@
 #include "noise.h"
 #include "palette.h"
 #include "persons.h"
-#include "preview.h"
 #include "tiles.h"
+#include "world_pixels.h"
 
 static const char* const ButtonLabels[5] = {"New Game", "Options", "Instructions", "Credits", "Quit"};
 

@@ -9,10 +9,11 @@
 
 #include "frontend/run_timer.h"
 #include "overlay/kit.h"
+#include "replay/playback.h"
+#include "replay/recorder.h"
+#include "replay/world_facts.h"
 #include "shell/frame_loop.h"
 #include "shell/media.h"
-#include "shell/replay.h"
-#include "shell/replay_play.h"
 
 int RunVerifyCommand(const char* path, FILE* out) {
     std::vector<uint8_t> bytes;

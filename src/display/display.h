@@ -57,5 +57,9 @@ bool OpenDisplay(int bitsPerPixel);
 void ToggleFullscreen();
 // Shows the finished picture, after switching modes when Alt+Enter or F11 was pressed.
 void PresentFrame();
+// Shows the finished picture in the window or full screen as it stands.
+void ShowFrame();
 // The pointer in picture pixels, as SDL_GetMouseState would give it at scale 1.
 void ReadPicturePointer(int* x, int* y);
+// Hands the shell the window above in place of its plain 640x480 one.
+void InstallDisplay();

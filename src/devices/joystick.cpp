@@ -1,4 +1,4 @@
-#include "shell/joystick.h"
+#include "devices/joystick.h"
 
 #include <SDL.h>
 
@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "shell/device_hooks.h"
 
 // The arrangements of the common pads, written as QUORB_PAD_LAYOUT would give them. The
 // original SDL 1.2 numbers a Linux pad's axes and buttons in the order of the kernel's codes.
@@ -410,4 +412,15 @@ void TakeJoystickEvents() {
     for (int i = 0; i < PadSlotCount; i++) {
         if (Devices[i].active) SetPadReading(i, ReadingOf(Devices[i]));
     }
+}
+
+// SDL's joysticks first, then every slot (the page's pads and touch sticks too) folded in.
+static void ReadDevices() {
+    TakeJoystickEvents();
+    ApplyPads();
+}
+
+void InstallDevices() {
+    DeviceHooks.open = OpenJoysticks;
+    DeviceHooks.read = ReadDevices;
 }

@@ -1,18 +1,19 @@
-#include "shell/replay_watch.h"
+#include "replay/watch.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "frontend/run_timer.h"
 #include "frontend/menus.h"
+#include "frontend/run_timer.h"
 #include "overlay/kit_draw.h"
 #include "overlay/pause_overlay.h"
+#include "replay/playback.h"
+#include "replay/recorder.h"
+#include "replay/world_facts.h"
+#include "shell/frame_loop.h"
 #include "shell/input.h"
 #include "sim/player.h"
-#include "shell/frame_loop.h"
-#include "shell/replay.h"
-#include "shell/replay_play.h"
 
 struct Watch {
     ReplayFile file;
@@ -113,7 +114,8 @@ bool WatchFrame() {
         ShownEnd = true;
     }
     ShowCaption(W);
-    SDL_Flip(ScreenSurface);
+    // The key states are the recorded player's, not the viewer's: no window key may act on them.
+    ShowPicture();
     return true;
 }
 

@@ -1,4 +1,4 @@
-#include "shell/replay_format.h"
+#include "replay/format.h"
 
 #include <cstdio>
 #include <cstring>

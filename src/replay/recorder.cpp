@@ -1,4 +1,4 @@
-#include "shell/replay.h"
+#include "replay/recorder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,21 +6,19 @@
 #include "frontend/menus.h"
 #include "frontend/run_timer.h"
 #include "overlay/pause_overlay.h"
+#include "replay/world_facts.h"
 #include "shell/files.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
 #include "shell/input.h"
+#include "shell/replay_hooks.h"
 #include "sim/player.h"
 #include "world/actors.h"
 #include "world/terrain.h"
 #include "world/tile_map.h"
 
 const char GameVersion[] = "1.0";
-bool ReplayPlayingBack = false;
 
-// Changes whenever the simulation could play the same input differently.
-static const char SimulationIdentity[] = "quorb simulation 1";
-static const char MapPath[] = "Media/Game/map.dat";
 static const char LastRunPath[] = "lastrun.qreplay";
 static const char BestRunPath[] = "bestrun.qreplay";
 
@@ -40,97 +38,6 @@ static uint32_t RecordedBytes, RecordedFrameCount, RecordedHashCount;
 static int ZombiesAtStart;
 static bool NewBestSaved;
 static bool WriteFailureTold;
-
-// ---- What the world is
-
-static void HashBytes(uint64_t& hash, const void* data, size_t size) {
-    const uint8_t* bytes = (const uint8_t*)data;
-    for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
-}
-
-uint64_t WorldHash() {
-    uint64_t hash = 1469598103934665603ull;
-    for (int y = 0; y < MapHeight; y++) {
-        for (int x = 0; x < MapWidth; x++) {
-            for (int k = 0; k < ActorBins.count[x][y]; k++) {
-                const Actor* a = ActorBins.actors[x][y][k];
-                float fields[] = {a->x, a->y, a->angle, a->vx, a->vy, a->cooldown, a->health};
-                HashBytes(hash, &a->type, sizeof(a->type));
-                HashBytes(hash, fields, sizeof(fields));
-            }
-            for (int k = 0; k < TerrainBins.count[x][y]; k++) {
-                const TerrainRect* r = TerrainBins.rects[x][y][k];
-                HashBytes(hash, r, sizeof(*r));
-            }
-        }
-    }
-    return hash;
-}
-
-// 32-bit words folded in one at a time: a quarter of the multiplications of a byte-wise hash.
-static inline void HashWord(uint64_t& hash, uint32_t word) { hash = (hash ^ word) * 1099511628211ull; }
-
-static inline void HashFloat(uint64_t& hash, float value) {
-    uint32_t word;
-    memcpy(&word, &value, 4);
-    HashWord(hash, word);
-}
-
-uint64_t QuickWorldHash() {
-    uint64_t hash = 1469598103934665603ull;
-    for (int y = 0; y < MapHeight; y++) {
-        for (int x = 0; x < MapWidth; x++) {
-            HashWord(hash, (uint32_t)(TerrainBins.count[x][y] << 8 | ActorBins.count[x][y]));
-            for (int k = 0; k < ActorBins.count[x][y]; k++) {
-                const Actor* a = ActorBins.actors[x][y][k];
-                HashWord(hash, (uint32_t)a->type);
-                HashFloat(hash, a->x);
-                HashFloat(hash, a->y);
-                HashFloat(hash, a->angle);
-                HashFloat(hash, a->vx);
-                HashFloat(hash, a->vy);
-                HashFloat(hash, a->cooldown);
-                HashFloat(hash, a->health);
-            }
-        }
-    }
-    return hash;
-}
-
-int CountZombies() {
-    int zombies = 0;
-    for (int y = 0; y < MapHeight; y++) {
-        for (int x = 0; x < MapWidth; x++) {
-            for (int k = 0; k < ActorBins.count[x][y]; k++) zombies += ActorBins.actors[x][y][k]->type == Zombie;
-        }
-    }
-    return zombies;
-}
-
-// A missing file hashes as empty: a replay then fails the course check instead of the reader.
-static void HashFile(uint64_t& hash, const char* path) {
-    FILE* file = fopen(path, "rb");
-    uint8_t block[4096];
-    uint64_t total = 0;
-    size_t got;
-    while (file && (got = fread(block, 1, sizeof block, file)) > 0) {
-        HashBytes(hash, block, got);
-        total += got;
-    }
-    if (file) fclose(file);
-    HashBytes(hash, &total, sizeof total);
-}
-
-uint64_t CourseHash() {
-    static uint64_t known = 0;
-    if (known) return known;
-    uint64_t hash = 1469598103934665603ull;
-    HashBytes(hash, SimulationIdentity, sizeof SimulationIdentity);
-    HashFile(hash, MapPath);
-    for (const char* path : TerrainMaskPaths) HashFile(hash, path);
-    known = hash;
-    return known;
-}
 
 // ---- Recording
 
@@ -270,4 +177,10 @@ void ReplayBestTimeSaved() { NewBestSaved = true; }
 void ReplayProgramEnds() {
     if (ReplayPlayingBack || !FinishRecording(ReplayLeft)) return;
     WriteGameReplays();
+}
+
+void InstallRecorder() {
+    ReplayHooks.afterSampleInput = ReplayAfterSampleInput;
+    ReplayHooks.afterMeasureFrameTime = ReplayAfterMeasureFrameTime;
+    ReplayHooks.bestTimeSaved = ReplayBestTimeSaved;
 }

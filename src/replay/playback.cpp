@@ -1,4 +1,4 @@
-#include "shell/replay_play.h"
+#include "replay/playback.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,10 +9,11 @@
 #include "frontend/run_timer.h"
 #include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
+#include "replay/recorder.h"
+#include "replay/world_facts.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
 #include "shell/input.h"
-#include "shell/replay.h"
 #include "sim/game_update.h"
 #include "sim/player.h"
 #include "world/new_game.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "shell/gamepad.h"
+#include "devices/gamepad.h"
 
 // Where one standard input of a pad comes from on a device.
 struct PadSource {
@@ -41,3 +41,5 @@ void TakeJoystickEvents();
 void UseJoystickLayout(int device, const PadLayout& layout);
 // Closes nothing, forgets every device's state and layout.
 void ResetJoysticks();
+// Hands the shell the joysticks and pads: opened at start-up, read at the end of every sample.
+void InstallDevices();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/replay_format.h"
+#include "replay/format.h"
 
 enum { ReplayMinFrameMs = 16 };
 

@@ -1,15 +1,17 @@
-// Recording every game as it is played, and the world facts a replay is checked against.
+// Recording every game as it is played, and writing it as lastrun.qreplay and bestrun.qreplay.
 // The recording lives in fixed tables, so a running game allocates nothing for it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "shell/replay_format.h"
+#include "replay/format.h"
+#include "shell/replay_hooks.h"
 
 extern const char GameVersion[];  // written into every replay, compared when verifying
-extern bool ReplayPlayingBack;    // a recorded run is being played: nothing is recorded or stored
 
+// Hands the shell the hooks below, so that every game played from then on is recorded.
+void InstallRecorder();
 // Hook after SampleInput: starts recording in the frame that sets up a game, keeps the input.
 void ReplayAfterSampleInput();
 // Hook after MeasureFrameTime: completes the frame; writes the files when the game has ended.
@@ -37,13 +39,3 @@ bool IsRecording();
 bool FinishedReplayBytes(std::vector<uint8_t>* bytes);
 // Writes the finished recording atomically; false when it could not be written.
 bool WriteFinishedReplay(const char* path);
-
-// A hash of every actor and terrain rectangle in walking order: what the world is now.
-uint64_t WorldHash();
-// A quicker hash for the way, cheap enough for any frame: every actor, and how many terrain
-// rectangles each cell holds (a carved wall changes that).
-uint64_t QuickWorldHash();
-// The zombies in the world now.
-int CountZombies();
-// A hash of the map and mask files and the simulation's identity: what decides a game's course.
-uint64_t CourseHash();

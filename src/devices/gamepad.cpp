@@ -1,4 +1,4 @@
-#include "shell/gamepad.h"
+#include "devices/gamepad.h"
 
 #include <climits>
 #include <cmath>

@@ -1,8 +1,9 @@
-#include "shell/display.h"
+#include "display/display.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "shell/display_hooks.h"
 #include "shell/frame_loop.h"
 #include "shell/input.h"
 
@@ -243,8 +244,8 @@ static void RememberDesktop() {
 }
 
 // The window of old: the game draws straight into the video surface and it is flipped.
-static bool OpenPlainWindow(int bitsPerPixel) {
-    ScreenSurface = SDL_SetVideoMode(PictureWidth, PictureHeight, bitsPerPixel, SDL_DOUBLEBUF);
+static bool OpenPlainDisplay(int bitsPerPixel) {
+    OpenPlainWindow(bitsPerPixel);
     VideoSurface = ScreenSurface;
     Display = ScaledWindowLayout(1);
     DisplayFullscreen = false;
@@ -257,12 +258,12 @@ bool OpenDisplay(int bitsPerPixel) {
     OffscreenPicture = nullptr;
     VideoBits = bitsPerPixel;
     PictureLayout window = ChooseWindowLayout(Launch, DesktopWidth, DesktopHeight);
-    if (!Launch.fullscreen && IsPlainWindow(window)) return OpenPlainWindow(bitsPerPixel);
+    if (!Launch.fullscreen && IsPlainWindow(window)) return OpenPlainDisplay(bitsPerPixel);
     bool opened = Launch.fullscreen && SetMode(ChooseFullscreenLayout(Launch, DesktopWidth, DesktopHeight), true);
     if (Launch.fullscreen && !opened) fprintf(stderr, "quorb: full screen refused (%s); opening a window\n", SDL_GetError());
     if (!opened && !SetMode(window, false)) {
         fprintf(stderr, "quorb: no %dx%d window (%s); opening 640x480\n", window.windowW, window.windowH, SDL_GetError());
-        return OpenPlainWindow(bitsPerPixel);
+        return OpenPlainDisplay(bitsPerPixel);
     }
     ScreenSurface = nullptr;
     return UseOffscreenPicture();
@@ -295,6 +296,10 @@ static bool ToggleAsked() {
 
 void PresentFrame() {
     if (ToggleAsked()) ToggleFullscreen();
+    ShowFrame();
+}
+
+void ShowFrame() {
     if (!VideoSurface || ScreenSurface == VideoSurface) {
         SDL_Flip(ScreenSurface);
         return;
@@ -313,4 +318,11 @@ void ReadPicturePointer(int* x, int* y) {
         return;
     }
     WindowToPicture(Display, windowX, windowY, x, y);
+}
+
+void InstallDisplay() {
+    DisplayHooks.open = OpenDisplay;
+    DisplayHooks.present = PresentFrame;
+    DisplayHooks.show = ShowFrame;
+    DisplayHooks.readPointer = ReadPicturePointer;
 }
