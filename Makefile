@@ -8,7 +8,7 @@ CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
 .PHONY: all deps build run test test-asan test-compat test-window bench fuzz clean install deb test-package \
 	package-deps web play-web web-test-deps test-web bench-web \
-	windows test-windows
+	windows test-windows records-deps records test-records bench-records
 
 all: build
 
@@ -153,3 +153,30 @@ test-windows: windows
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WIN_BUILD) $(SOURCES)
+
+# ---- Quorb Records, the server of verified best times (records/, docs/records-api.md).
+RECORDS_PORT ?= 8080
+
+records-deps:
+	@sh scripts/install-deps records
+
+# Builds the server and starts it on 127.0.0.1:$(RECORDS_PORT) with records.db in this folder: the
+# board at /board, and the game page at /play/ once `make web` has built it.
+records: records-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorb-records quorb-records-verify media
+	@[ -d $(WEB_BUILD)/site ] || echo "records: no game page at /play/ (make web builds it)"
+	@echo "Quorb Records: http://127.0.0.1:$(RECORDS_PORT)/board  (Ctrl+C stops it)"
+	@$(BUILD)/quorb-records --listen 127.0.0.1:$(RECORDS_PORT) --db sqlite:records.db --media $(CURDIR) \
+		$$([ -d $(WEB_BUILD)/site ] && echo --site $(WEB_BUILD)/site)
+
+# The server's suite on SQLite and on a PostgreSQL of its own (tests/records/run).
+test-records: records-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@sh tests/records/run $(BUILD)
+
+# The server's figures: board reads with 100,000 runs stored, submissions accepted a second,
+# verifications a minute (benchmarks, not tests).
+bench-records: records-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@sh tests/records/run $(BUILD) bench
