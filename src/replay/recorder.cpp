@@ -11,6 +11,7 @@
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
 #include "shell/input.h"
+#include "shell/records_hooks.h"
 #include "shell/replay_hooks.h"
 #include "sim/player.h"
 #include "world/actors.h"
@@ -152,6 +153,7 @@ bool WriteFinishedReplay(const char* path) {
 static void WriteGameReplays() {
     bool written = WriteFinishedReplay(LastRunPath);
     if (written && NewBestSaved) written = WriteFinishedReplay(BestRunPath);
+    if (written && NewBestSaved && RecordsHooks.runWritten) RecordsHooks.runWritten(BestRunPath);
     if (!written && !WriteFailureTold) {
         fprintf(stderr, "quorb: the replay could not be written (lastrun.qreplay/bestrun.qreplay)\n");
         WriteFailureTold = true;

@@ -23,6 +23,7 @@
 #include "shell/display_hooks.h"
 #include "shell/input.h"
 #include "shell/media.h"
+#include "shell/records_hooks.h"
 #include "shell/replay_hooks.h"
 #include "sim/game_update.h"
 #include "world/new_game.h"
@@ -142,6 +143,7 @@ void RunFrame() {
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
     PresentPicture();
+    if (RecordsHooks.afterFrame) RecordsHooks.afterFrame();
     DrainEvents();
     Uint32 spent = SDL_GetTicks() - start;
     if (spent < MinFrameMs) SDL_Delay(MinFrameMs - spent);
