@@ -87,6 +87,8 @@ test-package: deb
 # The browser build: the page in build-web/site/ and build-web/quorb-web.zip, and the autoplay
 # tool for node in build-web/. SDL 1.2 comes from Debian's source package, fetched once.
 WEB_BUILD ?= build-web
+# The records server the page sends runs to when it is not the one serving the page.
+RECORDS_URL ?=
 WEB_ENV    = NODE_PATH=/usr/share/nodejs
 
 web:
@@ -96,7 +98,8 @@ web:
 	@sh platform/web/fetch-sdl-source $(WEB_BUILD)/sdl-source
 	@$(WEB_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=Release \
 		-DSDL_SOURCE_DIR=$(CURDIR)/$(WEB_BUILD)/sdl-source/unpacked -DQUORB_MEDIA_DIR=$(CURDIR)/Media \
-		-DQUORB_ICON=$(CURDIR)/$(BUILD)/packaging/icons/32x32/apps/quorb.png -DQUORB_WEB_OUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
+		-DQUORB_ICON=$(CURDIR)/$(BUILD)/packaging/icons/32x32/apps/quorb.png -DQUORB_WEB_OUT=$(CURDIR)/$(WEB_BUILD) \
+		-DQUORB_RECORDS_URL="$(RECORDS_URL)" >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
 
 play-web: web
