@@ -45,7 +45,9 @@ static size_t SkipValue(const std::string& s, size_t at) {
 // json is not that kind of value or is cut off before the visit stopped.
 template <class Visit>
 static bool WalkMembers(const std::string& json, char open, Visit visit) {
-    size_t at = SkipSpace(json, 0);
+    // A cut-off answer says nothing, not even the fields before the cut.
+    size_t at = SkipSpace(json, 0), end = SkipValue(json, at);
+    if (end == std::string::npos || SkipSpace(json, end) != json.size()) return false;
     if (at >= json.size() || json[at] != open) return false;
     char close = open == '{' ? '}' : ']';
     at = SkipSpace(json, at + 1);
