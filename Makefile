@@ -6,6 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
+.PHONY: test-board
 .PHONY: all deps build run test test-asan test-compat test-window bench fuzz clean install deb test-package \
 	package-deps web play-web web-test-deps test-web bench-web \
 	windows test-windows
@@ -47,6 +48,11 @@ test-compat: build
 test-window: build
 	@sh scripts/window-session original $(BUILD)
 	@sh scripts/window-session compat $(BUILD)
+
+# The board's desktop clients (quorb-replay submit, the game's sender) against a real records
+# server on loopback, with runs the bot records.
+test-board: build
+	@sh tests/board/run $(BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$$b"; done; true
