@@ -11,6 +11,9 @@ static std::string LastError(PGconn* db) {
     return newline == std::string::npos ? text : text.substr(0, newline);
 }
 
+// The server's notices ("relation already exists, skipping") are no news to anyone.
+static void IgnoreNotice(void*, const char*) {}
+
 bool OpenPostgres(const std::string& url, PostgresConnection* connection, std::string* why) {
     connection->db = PQconnectdb(url.c_str());
     if (PQstatus(connection->db) != CONNECTION_OK) {
@@ -18,6 +21,7 @@ bool OpenPostgres(const std::string& url, PostgresConnection* connection, std::s
         ClosePostgres(connection);
         return false;
     }
+    PQsetNoticeProcessor(connection->db, IgnoreNotice, nullptr);
     return true;
 }
 

@@ -33,6 +33,7 @@ static std::string ReadInput() {
 
 // Tries what a verifier must not be able to do, and says what happened.
 static void TryEscapes() {
+    signal(SIGXFSZ, SIG_IGN);  // so that a write past the limit fails instead of ending the process
     FILE* out = fopen("standin-wrote-this", "w");
     bool wrote = out && fputs("x", out) >= 0 && fflush(out) == 0;
     int sock = socket(AF_INET, SOCK_STREAM, 0);
@@ -43,7 +44,7 @@ static void TryEscapes() {
     bool reached = sock >= 0 && connect(sock, (struct sockaddr*)&to, sizeof to) == 0;
     int highest = -1;
     for (int fd = 3; fd < 1024; fd++)
-        if (fd != sock && OpenDescriptor(fd)) highest = fd;
+        if (fd != sock && (!out || fd != fileno(out)) && OpenDescriptor(fd)) highest = fd;
     printf("{\"state\":\"invalid\",\"verdict\":\"invalid: wrote %d, reached %d, inherited %d\"}\n", wrote, reached,
            highest);
 }
