@@ -18,6 +18,8 @@ static const char HelpText[] =
     "  --records URL     send each new best run to the board at URL (e.g. http://host:8080)\n"
     "  --name NAME       your name on the board (3 to 16 letters, digits, - or _)\n"
     "                    (both may also be set as records_server and records_name in settings.ini)\n"
+    "  --daily           the daily run: the first game meets the zombies everyone meets\n"
+    "                    this UTC day\n"
     "  --help            show this text\n"
     "\n"
     "Alt+Enter or F11 switches between the window and fullscreen.\n"
@@ -73,6 +75,10 @@ static bool ReadOption(int argc, char** argv, int* at) {
         if (*at + 1 >= argc || !*argv[*at + 1])
             return Refuse(option[2] == 'r' ? "--records needs a URL" : "--name needs a name", nullptr);
         *field = argv[++*at];
+        return true;
+    }
+    if (strcmp(option, "--daily") == 0) {
+        Launch.daily = true;
         return true;
     }
     bool takesValue = strcmp(option, "--scale") == 0 || strcmp(option, "--replay") == 0;

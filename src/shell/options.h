@@ -9,6 +9,7 @@ struct LaunchOptions {
     const char* replayPath; // --replay FILE: watch a recorded run; null when not given
     const char* recordsServer; // --records URL: the board's server new best runs go to; null when not given
     const char* recordsName;   // --name NAME: the player's name on the board; null when not given
+    bool daily;             // --daily: seeded from the UTC date, the same zombies for everyone that day
 };
 
 enum OptionsOutcome { OptionsPlay = 0, OptionsHelpShown = 1, OptionsRefused = 2 };
