@@ -17,6 +17,7 @@
 #include "records_client/sender.h"
 #include "replay/recorder.h"
 #include "shell/frame_loop.h"
+#include "shell/options.h"
 #include "shell/records_hooks.h"
 #include "canned_server.h"
 #include "sim_fixture.h"
@@ -352,4 +353,26 @@ TEST_F(BoardSenderTest, ARunThatCannotBeSentWaitsForTheNextStart) {
         EXPECT_EQ(r.body, best);
     }
     EXPECT_EQ(posts, 1);
+}
+
+// Under --daily every game that comes to its end goes too, a best or not; a game left is not sent.
+TEST_F(BoardSenderTest, ADailyGameThatEndsIsSentAndALeftOneIsNot) {
+    CannedServer server(AcceptAndJudge);
+    WinWithANewBest(3000);  // the record stands before the daily run
+    Launch.daily = true;
+    StartBoardSender(server.Url().c_str(), "alice");
+    WinWithANewBest(9000);  // no new best, yet a daily game that ended
+    ASSERT_TRUE(RecordsSenderIdle(20000));
+    std::vector<SeenRequest> seen = server.Seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].body, ReadFileBytes("lastrun.qreplay"));
+    EXPECT_NE(seen[0].body, ReadFileBytes("bestrun.qreplay"));
+    ScreenState = NewGame;
+    RunFrame();
+    RunFrame();
+    QuitRequested = 1;
+    ReplayProgramEnds();  // the window closed in the middle of a game: the game is left
+    ASSERT_TRUE(RecordsSenderIdle(5000));
+    EXPECT_EQ(server.Seen().size(), seen.size());
+    Launch.daily = false;
 }
