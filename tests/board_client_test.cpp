@@ -1,9 +1,7 @@
 // The board's client: reading the server's answers, the sentences a player reads, the key and
 // settings in the player's folder, and the game's sender, against a canned server on loopback
-// (the real server's own suite is make test-board-clients).
+// (against the real server: make test-board).
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,19 +20,6 @@
 #include "canned_server.h"
 #include "sim_fixture.h"
 #include "test_support.h"
-
-// A port nothing listens on.
-static std::string DeadServerUrl() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (sockaddr*)&address, sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, (sockaddr*)&address, &length);
-    close(fd);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-}
 
 // ---- Reading answers
 
@@ -232,8 +217,7 @@ class BoardSenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EnterTempDir();
-        WriteFixtureMap('A');
-        WriteFixtureMasks({}, {});
+        WriteFixturePlayMedia();
         ASSERT_TRUE(StartTestGame());
     }
     void TearDown() override { StopRecordsSender(); }

@@ -15,30 +15,46 @@
 #include <thread>
 #include <vector>
 
+// A socket bound to a free port of the loopback, and that port.
+inline int BindLoopback(int* port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, (sockaddr*)&address, sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, (sockaddr*)&address, &length);
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
+// The address of a loopback port nothing listens on: a server that is down.
+inline std::string DeadServerUrl() {
+    int port = 0;
+    close(BindLoopback(&port));
+    return "http://127.0.0.1:" + std::to_string(port);
+}
+
+// One answer of the canned server.
 struct CannedAnswer {
     int status;
     std::string body;
     std::string headers;  // extra header lines, each ending in \r\n
 };
 
+// What the canned server was asked.
 struct SeenRequest {
     std::string method, target, authorization, contentType, body;
 };
 
+// Answers each request with what answer gives for it, on a thread of its own.
 class CannedServer {
 public:
     // answer: what each request gets; hang: accept and never answer.
     explicit CannedServer(CannedAnswer (*answer)(const SeenRequest&), bool hang = false) : answer(answer), hang(hang) {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, (sockaddr*)&address, sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(listener, (sockaddr*)&address, &length);
-        port = ntohs(address.sin_port);
+        listener = BindLoopback(&port);
         listen(listener, 16);
         worker = std::thread([this] { Serve(); });
     }
@@ -49,7 +65,9 @@ public:
         worker.join();
         for (int fd : held) close(fd);
     }
+    // The server's address, http://127.0.0.1:PORT.
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(port); }
+    // Every request so far, in order.
     std::vector<SeenRequest> Seen() {
         std::lock_guard<std::mutex> lock(mutex);
         return seen;
