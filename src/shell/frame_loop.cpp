@@ -24,6 +24,7 @@
 #include "shell/input.h"
 #include "shell/keyboard.h"
 #include "shell/media.h"
+#include "shell/records_hooks.h"
 #include "shell/options.h"
 #include "shell/preferences.h"
 #include "shell/random.h"
@@ -65,9 +66,13 @@ static void FindGameFolder() {
 #endif
 }
 
-bool StartUp(int bitsPerPixel) {
-    // The daily run's seed is the UTC date: everyone who starts it that day meets the same zombies.
+// The daily run's seed is the UTC date: everyone who starts it that day meets the same zombies.
+void SeedForLaunch() {
     srand(Launch.daily ? DailySeed((long long)time(nullptr)) : (unsigned)time(nullptr));
+}
+
+bool StartUp(int bitsPerPixel) {
+    SeedForLaunch();
     FindGameFolder();
     if (!HasDisplay()) {
         fprintf(stderr, "quorb: no graphical display (DISPLAY is not set); "
@@ -151,6 +156,7 @@ void RunFrame() {
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
     PresentPicture();
+    if (RecordsHooks.afterFrame) RecordsHooks.afterFrame();
     DrainEvents();
     Uint32 spent = SDL_GetTicks() - start;
     if (spent < MinFrameMs) SDL_Delay(MinFrameMs - spent);
