@@ -8,7 +8,7 @@ CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
 .PHONY: all deps build run test test-asan test-compat test-window bench fuzz clean install deb test-package \
 	package-deps web play-web web-test-deps test-web bench-web \
-	windows test-windows records-deps records test-records bench-records
+	windows test-windows records-deps records test-records bench-records test-board
 
 all: build
 
@@ -47,6 +47,11 @@ test-compat: build
 test-window: build
 	@sh scripts/window-session original $(BUILD)
 	@sh scripts/window-session compat $(BUILD)
+
+# The board's desktop clients (quorb-replay submit, the game's sender) against a real records
+# server on loopback, with runs the bot records.
+test-board: build
+	@sh tests/board/run $(BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$$b"; done; true
@@ -91,6 +96,8 @@ SOURCES ?= build-src
 # The browser build: the page in build-web/site/ and build-web/quorb-web.zip, and the autoplay
 # tool for node in build-web/. SDL 1.2 comes from Debian's source package.
 WEB_BUILD ?= build-web
+# The records server the page sends runs to when it is not the one serving the page.
+RECORDS_URL ?=
 WEB_ENV    = NODE_PATH=/usr/share/nodejs
 
 web:
@@ -100,7 +107,8 @@ web:
 	@sh platform/common/fetch-source $(SOURCES) libsdl1.2 $(SOURCES)/sdl
 	@$(WEB_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=Release \
 		-DSDL_SOURCE_DIR=$(CURDIR)/$(SOURCES)/sdl -DQUORB_MEDIA_DIR=$(CURDIR)/Media \
-		-DQUORB_ICON=$(CURDIR)/$(BUILD)/packaging/icons/32x32/apps/quorb.png -DQUORB_WEB_OUT=$(CURDIR)/$(WEB_BUILD) >/dev/null
+		-DQUORB_ICON=$(CURDIR)/$(BUILD)/packaging/icons/32x32/apps/quorb.png -DQUORB_WEB_OUT=$(CURDIR)/$(WEB_BUILD) \
+		-DQUORB_RECORDS_URL="$(RECORDS_URL)" >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
 
 play-web: web

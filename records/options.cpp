@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@ const char* RecordsUsage() {
            "  --listen HOST:PORT        where to listen (default 127.0.0.1:8080; port 0 picks a free one)\n"
            "  --db sqlite:FILE|postgresql://...  the database (default sqlite:records.db)\n"
            "  --site DIR                serve the game page from DIR under /play/\n"
+           "  --allow-origin ORIGIN     let the game page at ORIGIN (https://host[:port]) use the API\n"
            "  --media DIR               the folder holding Media/, where runs are verified (default .)\n"
            "  --workers N               verifications at once (default: one per core)\n"
            "  --verifier PROGRAM        the verifier program (default quorb-records-verify beside this one)\n"
@@ -23,6 +25,17 @@ const char* RecordsUsage() {
            "  --verify-frames-per-second N  and one more for every N recorded frames (default 1000)\n"
            "  --verify-memory MB        a verifier's address space (default 256)\n"
            "  --help                    this text\n";
+}
+
+// An origin as a browser sends it: scheme, host and maybe port, no path, no trailing slash.
+static bool ReadOrigin(const std::string& value) {
+    size_t hostStart = value.compare(0, 7, "http://") == 0 ? 7 : value.compare(0, 8, "https://") == 0 ? 8 : 0;
+    if (!hostStart || value.size() == hostStart) return false;
+    for (size_t i = hostStart; i < value.size(); i++) {
+        char c = value[i];
+        if (!isalnum((unsigned char)c) && c != '.' && c != '-' && c != ':' && c != '[' && c != ']') return false;
+    }
+    return true;
 }
 
 static void Defaults(RecordsOptions* o) {
@@ -106,6 +119,13 @@ static bool ReadOption(const std::string& name, const char* value, RecordsOption
     }
     if (name == "--db") o->db = value;
     else if (name == "--site") o->site = value;
+    else if (name == "--allow-origin") {
+        if (!ReadOrigin(value)) {
+            *why = "--allow-origin needs an origin such as https://example.org or http://127.0.0.1:8000";
+            return false;
+        }
+        o->allowOrigin = value;
+    }
     else if (name == "--media") o->media = value;
     else if (name == "--verifier") o->verifier = value;
     else {

@@ -8,6 +8,7 @@ struct RecordsOptions {
     int listenPort;
     std::string db;          // sqlite:FILE or postgresql://...
     std::string site;        // the game page's folder served under /play/; empty for none
+    std::string allowOrigin; // a game page on another site allowed to use the API (CORS); empty for none
     std::string media;       // the folder holding Media/, where verifiers run
     std::string verifier;    // the verifier program; empty: quorb-records-verify beside the server
     int workers;             // verifications at once

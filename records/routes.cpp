@@ -297,6 +297,26 @@ static void GetMetrics(RecordsContext* context, const Request&, Response& res) {
     res.set_content(MetricsText(context->metrics, context->storage), "text/plain; version=0.0.4");
 }
 
+// ---- A game page on another site
+
+// The API answers carry the allowed origin's CORS headers, and its preflights are answered; any
+// other origin gets none, so browsers keep its pages from using the API.
+static void AllowPageOrigin(httplib::Server* server, const std::string& origin) {
+    server->Options("/api/.*", [origin](const Request& req, Response& res) {
+        if (req.get_header_value("Origin") != origin) return SendError(res, 403, "This origin may not use the API.");
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
+    server->set_post_routing_handler([origin](const Request& req, Response& res) {
+        if (req.path.compare(0, 5, "/api/") != 0 || req.get_header_value("Origin") != origin) return;
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Access-Control-Expose-Headers", "Retry-After, Location");
+        res.set_header("Vary", "Origin");
+    });
+}
+
 // ---- Wiring
 
 std::string RouteOf(const std::string& method, const std::string& path) {
@@ -351,6 +371,7 @@ void InstallRoutes(httplib::Server* server, RecordsContext* context) {
         server->Get("/play", [](const Request&, Response& res) { res.set_redirect("/play/"); });
         server->Get("/play/(.*)", [c](const Request& req, Response& res) { Guarded(res, [&] { GetSiteFile(c, req, res); }); });
     }
+    if (!c->options.allowOrigin.empty()) AllowPageOrigin(server, c->options.allowOrigin);
     server->Get("/healthz", [c](const Request& req, Response& res) { Guarded(res, [&] { GetHealth(c, req, res); }); });
     server->Get("/metrics", [c](const Request& req, Response& res) { Guarded(res, [&] { GetMetrics(c, req, res); }); });
     // Refusals made by the library itself (no route, a body too large, a malformed request) get

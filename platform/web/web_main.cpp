@@ -6,8 +6,11 @@
 
 #include "devices/joystick.h"
 #include "display/display.h"
+#include "overlay/pause_overlay.h"
 #include "replay/recorder.h"
 #include "shell/frame_loop.h"
+#include "shell/options.h"
+#include "shell/preferences.h"
 
 extern "C" {
 
@@ -21,6 +24,16 @@ EMSCRIPTEN_KEEPALIVE int QuorbStart() {
     return StartUp(0) ? 1 : 0;
 }
 
+// The page's "Daily run": from the main menu, the generator seeded as `quorb --daily` seeds it at
+// start (the UTC date) and a new game begun; 0, with nothing changed, anywhere else.
+EMSCRIPTEN_KEEPALIVE int QuorbDailyRun() {
+    if (ScreenState != MainMenu || OverlayOpenness != 0) return 0;
+    Launch.daily = true;
+    SeedForLaunch();
+    ScreenState = NewGame;
+    return 1;
+}
+
 // Runs one whole frame; 0 once the player has quit (the main menu's Quit, the overlay's Exit),
 // with the music stopped and SDL shut down as at the end of the desktop game.
 EMSCRIPTEN_KEEPALIVE int QuorbFrame() {
@@ -31,4 +44,10 @@ EMSCRIPTEN_KEEPALIVE int QuorbFrame() {
     ShutDown();
     return 0;
 }
+
+// The page's music button: the same switch as M, kept with the settings.
+EMSCRIPTEN_KEEPALIVE void QuorbToggleMusic() { ToggleMusicMute(); }
+
+// Whether the music is off now, for the button to show.
+EMSCRIPTEN_KEEPALIVE int QuorbMusicMuted() { return MusicMuted ? 1 : 0; }
 }

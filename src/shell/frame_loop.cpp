@@ -22,7 +22,12 @@
 #include "shell/device_hooks.h"
 #include "shell/display_hooks.h"
 #include "shell/input.h"
+#include "shell/keyboard.h"
 #include "shell/media.h"
+#include "shell/records_hooks.h"
+#include "shell/options.h"
+#include "shell/preferences.h"
+#include "shell/random.h"
 #include "shell/replay_hooks.h"
 #include "sim/game_update.h"
 #include "world/new_game.h"
@@ -61,8 +66,13 @@ static void FindGameFolder() {
 #endif
 }
 
+// The daily run's seed is the UTC date: everyone who starts it that day meets the same zombies.
+void SeedForLaunch() {
+    srand(Launch.daily ? DailySeed((long long)time(nullptr)) : (unsigned)time(nullptr));
+}
+
 bool StartUp(int bitsPerPixel) {
-    srand((unsigned)time(nullptr));
+    SeedForLaunch();
     FindGameFolder();
     if (!HasDisplay()) {
         fprintf(stderr, "quorb: no graphical display (DISPLAY is not set); "
@@ -74,11 +84,14 @@ bool StartUp(int bitsPerPixel) {
         return false;
     }
     SDL_ShowCursor(0);
+    ApplyPlayerSettings();
     bool opened = DisplayHooks.open ? DisplayHooks.open(bitsPerPixel) : OpenPlainWindow(bitsPerPixel);
     if (!opened) {
         fprintf(stderr, "quorb: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
+    char driver[32] = "";
+    ChooseKeyPlaces(SDL_VideoDriverName(driver, sizeof driver));
     SDL_WM_SetCaption("Quorb", nullptr);
     if (DeviceHooks.open) DeviceHooks.open();
     LoadMedia();
@@ -139,9 +152,11 @@ void RunFrame() {
     SDL_PumpEvents();
     SampleInput();
     if (ReplayHooks.afterSampleInput) ReplayHooks.afterSampleInput();
+    if (KeyState[ActionGameKeys[ActionMute]] == Pressed) ToggleMusicMute();
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
     PresentPicture();
+    if (RecordsHooks.afterFrame) RecordsHooks.afterFrame();
     DrainEvents();
     Uint32 spent = SDL_GetTicks() - start;
     if (spent < MinFrameMs) SDL_Delay(MinFrameMs - spent);
