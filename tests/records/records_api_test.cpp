@@ -187,7 +187,7 @@ TEST_P(ApiTest, FilesThatCannotRankAreRefusedWithTheReasonAndNotStored) {
         {"SQL in the name", "a';DELETE--", good, "application/octet-stream", 400, "3 to 16"},
         {"a form instead of a file", "ada", good, "application/x-www-form-urlencoded", 415, "octet-stream"},
     };
-    Start();
+    Start({"--name-per-minute", "600"});  // every case under one name: the name's own limit is not what is tested
     for (const auto& c : cases) {
         httplib::Result result =
             client->Post(("/api/runs?name=" + httplib::detail::encode_query_param(c.name)).c_str(), c.bytes, c.type.c_str());
