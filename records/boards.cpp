@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "shell/random.h"
+
 static const char* const BoardNames[BoardKindCount] = {"all", "month", "day", "daily"};
 static const long long DailyGraceMs = 3600 * 1000LL;
 
@@ -41,15 +43,10 @@ bool ValidBoardPeriod(int board, const std::string& period) {
     return true;
 }
 
-unsigned DailySeedOf(long long utcSeconds) {
-    struct tm t = UtcFields(utcSeconds * 1000);
-    return (unsigned)((t.tm_year + 1900) * 10000 + (t.tm_mon + 1) * 100 + t.tm_mday);
-}
-
 std::string DailyDayFor(unsigned seed, long long acceptedMs) {
-    if (seed == DailySeedOf(acceptedMs / 1000)) return BoardPeriod(BoardDaily, acceptedMs);
+    if (seed == DailySeed(acceptedMs / 1000)) return BoardPeriod(BoardDaily, acceptedMs);
     long long withinGrace = acceptedMs - DailyGraceMs;
-    if (seed == DailySeedOf(withinGrace / 1000)) return BoardPeriod(BoardDaily, withinGrace);
+    if (seed == DailySeed(withinGrace / 1000)) return BoardPeriod(BoardDaily, withinGrace);
     return std::string();
 }
 

@@ -13,8 +13,6 @@ int FindBoard(const std::string& name);
 std::string BoardPeriod(int board, long long utcMs);
 // Whether a period text is one the board can have (so that a URL's text is never stored or shown raw).
 bool ValidBoardPeriod(int board, const std::string& period);
-// The daily run's seed for the UTC day holding a moment (seconds since 1970): 20261216.
-unsigned DailySeedOf(long long utcSeconds);
 // The day whose daily board a run seeded with `seed` and accepted at `acceptedMs` goes on:
 // its own day, or the day before within the hour's grace after it ended; empty for none.
 std::string DailyDayFor(unsigned seed, long long acceptedMs);

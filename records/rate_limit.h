@@ -22,5 +22,5 @@ struct RateLimiter {
 void SetRateLimit(RateLimiter* limiter, double perMinute, double burst);
 // Takes a token for the key: 0 when granted, else the whole seconds to wait (for Retry-After).
 int TakeRateToken(RateLimiter* limiter, const std::string& key, double nowSeconds);
-// Seconds on a steady clock, for the limiters.
+// Seconds on a steady clock, for the limiters and the verifiers' deadlines.
 double SteadySeconds();

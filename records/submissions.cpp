@@ -19,23 +19,12 @@ static void Accepted(SubmissionAnswer* answer, int status, long long runId, cons
     *answer = SubmissionAnswer{status, {{"id", runId}, {"state", state}, {"url", "/api/runs/" + std::to_string(runId)}}, 0};
 }
 
-// The header's seed where the format has one (version 2 on): the overload taking an int is
-// chosen when `seed` exists, so this reads it as soon as the format records it.
-template <class Header>
-static auto ReadSeed(const Header& header, unsigned* seed, int) -> decltype((void)header.seed, true) {
-    *seed = (unsigned)header.seed;
-    return true;
-}
-template <class Header>
-static bool ReadSeed(const Header&, unsigned*, long) {
-    return false;
-}
-
 bool ReplaySeed(const uint8_t* bytes, size_t size, unsigned* seed) {
     ReplayFile file;
     char why[160];
     if (!ParseReplay(bytes, size, &file, why, sizeof why) || file.header.formatVersion < 2) return false;
-    return ReadSeed(file.header, seed, 0);
+    *seed = file.header.seed;
+    return true;
 }
 
 // The queue's length: counting it for every submission would cost more than storing the run

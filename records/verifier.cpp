@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rate_limit.h"
+
 // Past its CPU limit a verifier may still be waiting on the machine: the wall clock gets twice
 // that and some more before the group is killed.
 static const int WallSlackSeconds = 5;
@@ -26,12 +28,6 @@ static const size_t MaxOutputBytes = 64 * 1024;
 int VerifierCpuSeconds(const VerifierSetup& setup, int frames) {
     int perSecond = setup.framesPerCpuSecond > 0 ? setup.framesPerCpuSecond : 1000;
     return setup.baseCpuSeconds + frames / perSecond;
-}
-
-static double MonotonicSeconds() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
 }
 
 static void Limit(int resource, rlim_t soft, rlim_t hard) {
@@ -91,7 +87,7 @@ static int InputFile(const std::string& bytes) {
 static bool ReadUntil(int fd, double deadline, std::string* output) {
     char buffer[4096];
     for (;;) {
-        double left = deadline - MonotonicSeconds();
+        double left = deadline - SteadySeconds();
         if (left <= 0) return false;
         struct pollfd wait = {fd, POLLIN, 0};
         int ready = poll(&wait, 1, (int)(left * 1000) + 1);
@@ -110,7 +106,7 @@ static bool WaitUntil(pid_t child, double deadline, int* status, struct rusage* 
         pid_t ended = wait4(child, status, WNOHANG, usage);
         if (ended == child) return true;
         if (ended < 0 && errno != EINTR) return true;
-        if (MonotonicSeconds() >= deadline) return false;
+        if (SteadySeconds() >= deadline) return false;
         usleep(2000);
     }
 }
@@ -164,7 +160,7 @@ static void Judge(const VerifierSetup& setup, int status, const struct rusage& u
 
 void RunVerifier(const VerifierSetup& setup, const std::string& bytes, int frames, VerifierResult* result) {
     *result = VerifierResult{"invalid", "", 0, 0, 0, 0, 0};
-    double started = MonotonicSeconds();
+    double started = SteadySeconds();
     int cpuSeconds = VerifierCpuSeconds(setup, frames);
     int wallSeconds = cpuSeconds * 2 + WallSlackSeconds;
     int input = InputFile(bytes), pipeFds[2] = {-1, -1};
@@ -196,7 +192,7 @@ void RunVerifier(const VerifierSetup& setup, const std::string& bytes, int frame
         }
     }
     kill(-child, SIGKILL);  // whatever it left behind goes with it
-    result->seconds = MonotonicSeconds() - started;
+    result->seconds = SteadySeconds() - started;
     bool exitedCleanly = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
     if (finished && exitedCleanly && ParseVerifierOutput(output, result)) return;
     Judge(setup, status, usage, !finished, cpuSeconds, wallSeconds, result);

@@ -128,6 +128,7 @@ static std::string Fixture(const std::string& name) {
 struct SubmitSetup {
     Storage* storage;
     std::string replay;
+    ReplayHeader header;
     GameFacts facts;
 };
 
@@ -150,6 +151,7 @@ static const SubmitSetup& SubmitSetupFor(const std::string& backend) {
     if (ParseReplay((const uint8_t*)setup.replay.data(), setup.replay.size(), &file, line, sizeof line) &&
         (slot == 0 || postgres))
         OpenStorage(url, 8, true, &setup.storage, &why);
+    setup.header = file.header;
     setup.facts = GameFacts{std::string(file.header.gameVersion), file.header.courseHash};
     return setup;
 }
@@ -165,9 +167,11 @@ static void SubmissionsAccepted(benchmark::State& state, const std::string& back
     std::string name = "bench" + std::to_string(getpid() % 100000) + "_" + std::to_string(state.thread_index());
     std::string& key = keys[backend == "sqlite" ? 0 : 1][state.thread_index() % 64];
     for (auto _ : state) {
+        // The best time shown while watching: another file, the same game.
+        ReplayHeader header = setup.header;
+        header.bestTimeMs = (int32_t)(variants++ & 0x7fffffff);
         std::string bytes = setup.replay;
-        uint32_t best = variants++;
-        memcpy(&bytes[196], &best, 4);  // the best time shown while watching: another file, the same game
+        WriteReplayHeader(header, (uint8_t*)&bytes[0]);
         Submission submission = {name, "Bearer " + key, bytes, 1797120000000LL};
         SubmissionAnswer answer;
         Submit(setup.storage, setup.facts, 1LL << 40, submission, &answer);

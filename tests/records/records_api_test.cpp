@@ -77,6 +77,7 @@ static ReplayResult RecordedResult(const std::string& bytes) {
 }
 
 TEST_P(ApiTest, WonRunsArePlayedAgainAndRankedByTheVerifiersTime) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
     std::string first = Need("won-1"), second = Need("won-2");
     Start();
     httplib::Result sent = PostRun(*client, "ada", first);
@@ -131,6 +132,7 @@ TEST_P(ApiTest, WonRunsArePlayedAgainAndRankedByTheVerifiersTime) {
 }
 
 TEST_P(ApiTest, AClaimedNameNeedsItsKey) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
     Start();
     json claimed = Body(PostRun(*client, "Ada", Need("left-1")));
     std::string key = claimed.value("key", "");
@@ -162,13 +164,8 @@ TEST_P(ApiTest, AClaimedNameNeedsItsKey) {
     EXPECT_EQ(Body(client->Get(("/api/runs/" + std::to_string(claimed["id"].get<long long>())).c_str()))["name"], "Ada");
 }
 
-// A replay with a field of its header changed.
-static std::string Patched(std::string bytes, size_t at, const std::string& with) {
-    bytes.replace(at, with.size(), with);
-    return bytes;
-}
-
 TEST_P(ApiTest, FilesThatCannotRankAreRefusedWithTheReasonAndNotStored) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
     std::string good = Need("left-4");
     std::string version1 = ReadBytes(std::string(QUORB_RECORDS_SOURCE_DIR) + "/data/version1.qreplay");
     ASSERT_FALSE(version1.empty());
@@ -179,9 +176,9 @@ TEST_P(ApiTest, FilesThatCannotRankAreRefusedWithTheReasonAndNotStored) {
         const char* reason;
     } cases[] = {
         {"format version 1", "ada", version1, "application/octet-stream", 422, "version 1"},
-        {"another game version", "ada", Patched(good, 8, std::string("0.0.1\0\0\0", 8)), "application/octet-stream", 422,
+        {"another game version", "ada", WithHeader(good, [](ReplayHeader* h) { snprintf(h->gameVersion, sizeof h->gameVersion, "0.0.1"); }), "application/octet-stream", 422,
          "game version 0.0.1"},
-        {"another map", "ada", Patched(good, 24, "XXXXXXXX"), "application/octet-stream", 422, "another map"},
+        {"another map", "ada", WithHeader(good, [](ReplayHeader* h) { h->courseHash ^= 1; }), "application/octet-stream", 422, "another map"},
         {"not a replay", "ada", "GIF89a....", "application/octet-stream", 400, "not a replay"},
         {"truncated", "ada", good.substr(0, good.size() - 1), "application/octet-stream", 400, "truncated"},
         {"empty", "ada", "", "application/octet-stream", 400, ".qreplay"},
@@ -190,7 +187,7 @@ TEST_P(ApiTest, FilesThatCannotRankAreRefusedWithTheReasonAndNotStored) {
         {"SQL in the name", "a';DELETE--", good, "application/octet-stream", 400, "3 to 16"},
         {"a form instead of a file", "ada", good, "application/x-www-form-urlencoded", 415, "octet-stream"},
     };
-    Start();
+    Start({"--name-per-minute", "600"});  // every case under one name: the name's own limit is not what is tested
     for (const auto& c : cases) {
         httplib::Result result =
             client->Post(("/api/runs?name=" + httplib::detail::encode_query_param(c.name)).c_str(), c.bytes, c.type.c_str());
@@ -241,6 +238,7 @@ TEST_P(ApiTest, RateLimitsAskToWait) {
 }
 
 TEST_P(ApiTest, AFullQueueAsksToComeBackAndStoresNothing) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
     Start({"--queue-max", "1", "--verifier", StandIn("hang"), "--workers", "1"});
     json held = Body(PostRun(*client, "ada", Need("left-5")));
     std::string key = held.value("key", "");
@@ -278,8 +276,9 @@ TEST_P(ApiTest, HealthAndMetricsReportTheServer) {
     EXPECT_EQ(health->status, 200);
     EXPECT_EQ(Body(health)["ok"], true);
     PostRun(*client, "ada", "not a replay");
-    std::string metrics = client->Get("/metrics")->body;
-    EXPECT_NE(metrics.find("quorb_records_requests_total{route=\"POST /api/runs\",status=\"400\"} 1"), std::string::npos)
+    // A request is counted once its answer is sent, which the next request may overtake.
+    std::string metrics, counted = "quorb_records_requests_total{route=\"POST /api/runs\",status=\"400\"} 1";
+    EXPECT_TRUE(WaitFor([&] { return (metrics = client->Get("/metrics")->body).find(counted) != std::string::npos; }, 5))
         << metrics;
     EXPECT_NE(metrics.find("quorb_records_queue_length 0"), std::string::npos);
     EXPECT_NE(metrics.find("quorb_records_runs{state=\"valid\"} 0"), std::string::npos);
@@ -287,6 +286,7 @@ TEST_P(ApiTest, HealthAndMetricsReportTheServer) {
 }
 
 TEST_P(ApiTest, TheDailyRunGoesOnTodaysDailyBoard) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
     std::string daily = Need("daily");
     if (RecordedResult(daily).outcome != ReplayWon) GTEST_SKIP() << "the bot did not win today's daily game";
     Start();

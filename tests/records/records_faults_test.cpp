@@ -56,6 +56,7 @@ static const std::vector<std::string> Batch = {"won-1", "left-1", "left-2", "lef
 class FaultTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FaultTest, AServerKilledMidQueueLosesNoRunAndVerifiesEachOnce) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
     std::string db = NewDatabase(GetParam());
     ServerProcess first = {0, 0, ""};
     ASSERT_TRUE(StartServer({"--db", db, "--workers", "2", "--lease", "3"}, &first));
@@ -91,6 +92,7 @@ static long long VerificationsCounted(httplib::Client& client) {
 }
 
 TEST(SharedDatabase, TwoServersVerifyEveryRunOnceAndShowTheSameBoards) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
     if (!getenv("QUORB_RECORDS_POSTGRES")) GTEST_SKIP() << "no PostgreSQL for this run";
     std::string db = NewDatabase("postgres");
     ServerProcess a = {0, 0, ""}, b = {0, 0, ""};

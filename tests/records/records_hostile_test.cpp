@@ -80,6 +80,7 @@ static std::string Chunked(const std::string& body) {
 }
 
 TEST(HostileRequests, EachIsRefusedAndNothingIsStored) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
     std::string replay = Fixture("left-1");
     ASSERT_FALSE(replay.empty()) << "run the suite with tests/records/run";
     std::string site = NewTempDir("site");

@@ -42,6 +42,7 @@ static double Percentile(std::vector<double> ms, double p) {
 class LoadTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LoadTest, FiftyClientsLoseNothing) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
     std::string replay = Fixture("left-1");
     ASSERT_FALSE(replay.empty()) << "run the suite with tests/records/run";
     std::string db = NewDatabase(GetParam());

@@ -147,11 +147,25 @@ httplib::Result PostRun(httplib::Client& client, const std::string& name, const 
     return client.Post(("/api/runs?name=" + name).c_str(), headers, bytes, "application/octet-stream");
 }
 
-std::string VariantOf(const std::string& replay, int variant) {
-    static const size_t BestTimeAt = 196;  // bestTimeMs: shown while watching, no part of the game's course
+std::string WithHeader(const std::string& replay, const std::function<void(ReplayHeader*)>& change) {
+    ReplayFile file;
+    char why[160];
+    if (!ParseReplay((const uint8_t*)replay.data(), replay.size(), &file, why, sizeof why)) return replay;
+    ReplayHeader header = file.header;
+    change(&header);
     std::string copy = replay;
-    if (copy.size() < BestTimeAt + 4) return copy;
-    uint32_t value = 1000000u + (uint32_t)variant;
-    for (int i = 0; i < 4; i++) copy[BestTimeAt + i] = (char)(value >> (8 * i));
+    WriteReplayHeader(header, (uint8_t*)&copy[0]);
     return copy;
+}
+
+std::string VariantOf(const std::string& replay, int variant) {
+    return WithHeader(replay, [variant](ReplayHeader* header) { header->bestTimeMs = 1000000 + variant; });
+}
+
+bool RunsCanRank() {
+    std::string replay = Fixture("left-1");
+    ReplayFile file;
+    char why[160];
+    if (!ParseReplay((const uint8_t*)replay.data(), replay.size(), &file, why, sizeof why)) return true;
+    return file.header.formatVersion >= 2;
 }

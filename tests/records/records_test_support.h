@@ -10,6 +10,8 @@
 
 #include <httplib.h>
 
+#include "replay/format.h"
+
 // A quorb-records process and the port it listens on.
 struct ServerProcess {
     pid_t pid;
@@ -48,3 +50,12 @@ httplib::Result PostRun(httplib::Client& client, const std::string& name, const 
 // The copy of a replay that differs only in the best time it shows while watched: another file
 // that plays the same game, for tests that need many distinct runs.
 std::string VariantOf(const std::string& replay, int variant);
+// A replay with its header changed by `change`, written back in the file's own format.
+std::string WithHeader(const std::string& replay, const std::function<void(ReplayHeader*)>& change);
+// Whether the bot's replays can rank: the server takes format version 2 on.
+bool RunsCanRank();
+
+// Skips a test that needs accepted runs while the game still records format version 1.
+#define SKIP_UNLESS_RUNS_CAN_RANK() \
+    if (!RunsCanRank()) GTEST_SKIP() << "the game records replays of format version 1, which the server refuses"
+

@@ -69,12 +69,6 @@ TEST(Boards, PeriodTextsMustHaveTheBoardsShape) {
     EXPECT_FALSE(ValidBoardPeriod(BoardAll, "2026"));
 }
 
-TEST(Boards, TheDailySeedIsTheUtcDate) {
-    long long midnight = 1797120000LL;  // 2026-12-13 00:00:00 UTC
-    EXPECT_EQ(DailySeedOf(midnight), 20261213u);
-    EXPECT_EQ(DailySeedOf(midnight - 1), 20261212u);
-}
-
 TEST(Boards, ADailyRunCountsWithinItsDayAndTheHourAfter) {
     long long midnightMs = 1797120000000LL;  // 2026-12-13 00:00 UTC
     const struct {

@@ -75,6 +75,7 @@ TEST(VerifierLimits, AVerifierWritesNoFilesInheritsNoDescriptorsAndReachesNoNetw
 }
 
 TEST(VerifierLimits, TheServerGoesOnWhenItsVerifiersFail) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
     const struct {
         const char* mode;
         const char* fixture;
