@@ -1,5 +1,6 @@
 // Replays: what recording adds to a game frame (the ordinary frame, and the frame that also
-// keeps a world hash), and how much faster than real time a whole bot game verifies.
+// keeps a world hash), how much faster than real time a whole bot game verifies, and what the
+// check of the start against its seeding costs for a run's draws.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -91,5 +92,24 @@ static void BM_VerifyBotGame(benchmark::State& state) {
     remove(path.c_str());
 }
 BENCHMARK(BM_VerifyBotGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The seeding check of a start that many draws after seeding: 9502 is what the seed-1 bot game
+// draws in all (the start of the game after it), 2^26 a session far longer than anyone plays.
+// "draws_per_s" tells what the largest count followed (2^32) would cost.
+static void BM_CheckSeeding(benchmark::State& state) {
+    ReplayFile file = {};
+    ReplayHeader& h = file.header;
+    h.formatVersion = ReplayFormatVersion;
+    h.seed = 1;
+    h.randomDraws = (uint64_t)state.range(0);
+    SeedRandomState(&h.random, h.seed);
+    AdvanceRandomState(&h.random, h.randomDraws);
+    char why[256];
+    for (auto _ : state) {
+        if (!CheckReplaySeeding(file, why, sizeof why)) return state.SkipWithError(why);
+    }
+    state.counters["draws_per_s"] = benchmark::Counter((double)h.randomDraws, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CheckSeeding)->Arg(9502)->Arg(1 << 20)->Arg(1 << 26)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

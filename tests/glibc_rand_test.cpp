@@ -89,3 +89,71 @@ TEST(GlibcRand, ImpossiblePositionsAreRefused) {
         EXPECT_EQ(rand(), next) << "a refused position changed the generator";
     }
 }
+
+// ---- How the position was reached: the seed and the draws since
+
+static RandomSeeding Seeding() {
+    RandomSeeding seeding;
+    SaveRandomSeeding(&seeding);
+    return seeding;
+}
+
+TEST(RandomSeeding, CountsTheDrawsSinceTheLastSeeding) {
+    EXPECT_EQ(Seeding().seed, 1u);  // nothing seeded yet: seed 1, as rand() would start
+    EXPECT_EQ(Seeding().draws, 0u);
+    srand(20261216);
+    EXPECT_EQ(Seeding().seed, 20261216u);
+    EXPECT_EQ(Seeding().draws, 0u);  // the stirring after seeding is the seeding's own
+    for (int i = 0; i < 1234; i++) rand();
+    EXPECT_EQ(Seeding().draws, 1234u);
+    GlibcSeedRandom(0);  // kept as given, though it starts as seed 1 does
+    EXPECT_EQ(Seeding().seed, 0u);
+    EXPECT_EQ(Seeding().draws, 0u);
+}
+
+// Saving and loading the position leaves the count alone; the count, put back, changes no number.
+TEST(RandomSeeding, SavingAndRestoringThePositionLeavesTheCount) {
+    srand(77);
+    for (int i = 0; i < 500; i++) rand();
+    RandomState position;
+    SaveRandomState(&position);
+    RandomSeeding kept = Seeding();
+    EXPECT_EQ(kept.draws, 500u);
+    int expected[20];
+    for (int& n : expected) n = rand();
+    ASSERT_TRUE(LoadRandomState(&position));
+    EXPECT_EQ(Seeding().draws, 520u) << "loading a position changed the count";
+    RandomSeeding other = {123456789u, 1ull << 40};
+    LoadRandomSeeding(&other);
+    EXPECT_EQ(Seeding().seed, other.seed);
+    EXPECT_EQ(Seeding().draws, other.draws);
+    for (int i = 0; i < 20; i++) ASSERT_EQ(rand(), expected[i]) << "the count changed number " << i;
+    EXPECT_EQ(Seeding().draws, other.draws + 20);
+    LoadRandomSeeding(&kept);
+    EXPECT_EQ(Seeding().draws, 500u);
+}
+
+// A position worked out apart from the game's generator (as verification does) is where seeding
+// it and drawing that many numbers one by one leads, at every place of the taps and past it.
+TEST(RandomSeeding, AStateAdvancedAtOnceIsWhereDrawingLeads) {
+    const unsigned seeds[] = {0u, 1u, 20261216u, 4294967295u};
+    const uint64_t counts[] = {0, 1, 2, 27, 28, 30, 31, 32, 61, 62, 100, 9502, 100003};
+    for (unsigned seed : seeds) {
+        for (uint64_t count : counts) {
+            GlibcSeedRandom(seed);
+            for (uint64_t i = 0; i < count; i++) GlibcRandom();
+            RandomState drawn, advanced;
+            SaveRandomState(&drawn);
+            SeedRandomState(&advanced, seed);
+            AdvanceRandomState(&advanced, count);
+            EXPECT_TRUE(SameRandomState(&advanced, &drawn)) << "seed " << seed << ", " << count << " draws";
+        }
+    }
+    RandomState a, b;
+    SeedRandomState(&a, 5);
+    b = a;
+    AdvanceRandomState(&a, 40);
+    AdvanceRandomState(&b, 17);
+    AdvanceRandomState(&b, 23);
+    EXPECT_TRUE(SameRandomState(&a, &b)) << "advancing in two steps from a tap in the middle";
+}

@@ -93,3 +93,28 @@ TEST(Options, HelpWinsOverEverythingElse) {
         }
     }
 }
+
+TEST(Options, DailyIsReadWithTheOthersAndListedInTheHelp) {
+    struct Case {
+        std::vector<std::string> words;
+        OptionsOutcome outcome;
+        bool daily;
+    } cases[] = {
+        {{}, OptionsPlay, false},
+        {{"--daily"}, OptionsPlay, true},
+        {{"--scale", "2", "--daily", "--fullscreen"}, OptionsPlay, true},
+        {{"--daily", "1"}, OptionsRefused, false},  // it takes no value
+        {{"--Daily"}, OptionsRefused, false},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Parse(c.words), c.outcome) << ::testing::PrintToString(c.words);
+        testing::internal::GetCapturedStderr();
+        if (c.outcome == OptionsPlay) {
+            EXPECT_EQ(Launch.daily, c.daily) << ::testing::PrintToString(c.words);
+        }
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Parse({"--daily", "--help"}), OptionsHelpShown);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("  --daily "), std::string::npos);
+}

@@ -42,10 +42,11 @@ static std::vector<uint8_t> MakeReplay(ReplayHeader h, const std::vector<ReplayI
     h.frameCount = (uint32_t)frames.size();
     h.frameBytes = (uint32_t)used;
     h.hashCount = ReplayHashCountFor(h.frameCount);
-    std::vector<uint8_t> file(ReplayHeaderBytes + used + 8 * h.hashCount + ReplayResultBytes);
+    const size_t headerBytes = ReplayHeaderBytesFor(h.formatVersion);
+    std::vector<uint8_t> file(headerBytes + used + 8 * h.hashCount + ReplayResultBytes);
     WriteReplayHeader(h, file.data());
-    memcpy(file.data() + ReplayHeaderBytes, body.data(), used);
-    for (uint32_t i = 0; i < h.hashCount; i++) WriteReplayHash(0x1000 + i, file.data() + ReplayHeaderBytes + used + 8 * i);
+    memcpy(file.data() + headerBytes, body.data(), used);
+    for (uint32_t i = 0; i < h.hashCount; i++) WriteReplayHash(0x1000 + i, file.data() + headerBytes + used + 8 * i);
     WriteReplayResult(result, file.data() + file.size() - ReplayResultBytes);
     return file;
 }
@@ -167,7 +168,9 @@ TEST(ReplayFormatTest, BadFilesGetOneLineAndNothingMore) {
         {"one byte too many", longer, "unreadable: 1 unexpected bytes"},
         {"wrong magic", byte(0, 'X'), "unreadable: not a replay file"},
         {"garbage", std::vector<uint8_t>(500, 0xA5), "unreadable: not a replay file"},
-        {"version + 1", versionPlusOne, "unreadable: format version 2"},
+        {"version + 1", versionPlusOne, "unreadable: format version 3, this game reads versions 1 to 2"},
+        {"version 0", byte(4, 0), "unreadable: format version 0"},
+        {"inside the seeding", cut(220), "unreadable: truncated at byte 220"},
         {"huge frame count", with(FrameCountAt, 0xFFFFFFFF), "unreadable: 4294967295 frames cannot fill"},
         {"huge frame bytes", with(FrameBytesAt, 0xFFFFFFFF), "unreadable: the header claims"},
         {"huge hash count", with(HashCountAt, 0xFFFFFFFF), "unreadable: the header claims"},
@@ -231,5 +234,121 @@ TEST(ReplayFormatTest, PacingAllowsWhatTheFrameLoopsCanDoAndNothingFaster) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.times));
         EXPECT_EQ(PacingVerdict(c.times), c.verdict);
+    }
+}
+
+// ---- Format versions and the seeding
+
+// A small header of a version, claiming a seed and a draw count.
+static ReplayHeader SeededHeader(uint16_t version, uint32_t seed, uint64_t draws) {
+    ReplayHeader h = SmallHeader();
+    h.formatVersion = version;
+    h.seed = seed;
+    h.randomDraws = draws;
+    return h;
+}
+
+static ReplayFile Parsed(const std::vector<uint8_t>& bytes) {
+    ReplayFile file;
+    char why[256] = "";
+    EXPECT_TRUE(ParseReplay(bytes.data(), bytes.size(), &file, why, sizeof why)) << why;
+    return file;
+}
+
+// Version 2 keeps the seed and the draw count whole; version 1 files, which have neither, still
+// read with the same frames, their header 12 bytes shorter.
+TEST(ReplayFormatTest, EachVersionReadsBackWhatWasWritten) {
+    struct Case {
+        const char* name;
+        uint16_t version;
+        uint32_t seed;
+        uint64_t draws;
+        size_t headerBytes;
+        uint32_t seedRead;
+        uint64_t drawsRead;
+    } cases[] = {
+        {"version 2, a fresh start", 2, 20261216u, 0, 224, 20261216u, 0},
+        {"version 2, the largest numbers", 2, 0xFFFFFFFFu, 0xFFFFFFFFFFFFFFFFull, 224, 0xFFFFFFFFu, 0xFFFFFFFFFFFFFFFFull},
+        {"version 2, a draw count past 32 bits", 2, 7, (1ull << 40) + 3, 224, 7, (1ull << 40) + 3},
+        {"version 1: no seeding written or read", 1, 20261216u, 5000, 212, 0, 0},
+    };
+    std::vector<ReplayInput> frames(70, Quiet());
+    frames[3].keys['d'] = 2;
+    frames[40].mouseX = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayHeader h = SeededHeader(c.version, c.seed, c.draws);
+        h.random.words[30] = 0xDEADBEEF;
+        std::vector<uint8_t> bytes = MakeReplay(h, frames, {ReplayWon, 1234, 5});
+        ReplayFile file = Parsed(bytes);
+        EXPECT_EQ(file.header.formatVersion, c.version);
+        EXPECT_EQ(file.header.seed, c.seedRead);
+        EXPECT_EQ(file.header.randomDraws, c.drawsRead);
+        EXPECT_EQ(file.header.random.words[30], 0xDEADBEEFu);
+        EXPECT_EQ(file.header.frameCount, 70u);
+        EXPECT_EQ((size_t)(file.frames - bytes.data()), c.headerBytes);
+        EXPECT_EQ(file.result.runTimeMs, 1234);
+        std::vector<ReplayInput> back = DecodeAll(bytes);
+        ASSERT_EQ(back.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); i++) ExpectSameInput(frames[i], back[i], i);
+    }
+}
+
+// Where a reader of the bytes finds the seeding: after version 1's fields, little-endian.
+TEST(ReplayFormatTest, TheSeedingFollowsVersionOnesFields) {
+    ReplayHeader h = SmallHeader();
+    h.seed = 0x04030201u;
+    h.randomDraws = 0x0C0B0A0908070605ull;
+    h.hashCount = 0x11223344u;
+    uint8_t bytes[ReplayHeaderBytes + 1];
+    memset(bytes, 0xEE, sizeof bytes);
+    WriteReplayHeader(h, bytes);
+    const uint8_t expected[] = {0x44, 0x33, 0x22, 0x11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(ReplayHeaderBytes, 224);
+    EXPECT_EQ(0, memcmp(bytes + 208, expected, sizeof expected));
+    EXPECT_EQ(bytes[4], ReplayFormatVersion);
+    EXPECT_EQ(bytes[ReplayHeaderBytes], 0xEE) << "written past the header";
+}
+
+// The generator position a header holds must be its seed advanced by its draw count.
+TEST(ReplaySeedingTest, OnlyThePositionTheSeedAndDrawsLeadToPasses) {
+    const char* refused = "invalid: the random generator does not start from the game's own seeding";
+    struct Case {
+        const char* name;
+        uint16_t version;
+        uint32_t seed;
+        uint64_t draws;       // what the header claims
+        uint32_t realSeed;
+        uint64_t realDraws;   // what the position really is
+        int wordChanged;      // -1 for none
+        int tapsMovedBy;      // the taps moved on without the words changing
+        const char* verdict;  // the start of the line, "" for passing
+    } cases[] = {
+        {"a fresh start", 2, 20261216u, 0, 20261216u, 0, -1, 0, ""},
+        {"a later game", 2, 1, 9502, 1, 9502, -1, 0, ""},
+        {"a forged word", 2, 1, 9502, 1, 9502, 17, 0, refused},
+        {"forged draws", 2, 1, 9503, 1, 9502, -1, 0, refused},
+        {"fewer draws claimed", 2, 1, 0, 1, 31, -1, 0, refused},
+        {"a forged seed", 2, 2, 9502, 1, 9502, -1, 0, refused},
+        {"taps moved on alone", 2, 1, 9502, 1, 9502, -1, 1, refused},
+        {"more draws than are followed", 2, 1, ReplayMaxRandomDraws + 1, 1, 0, -1, 0,
+         "invalid: 4294967297 random draws since seeding, more than any run makes"},
+        {"version 1: nothing to check", 1, 0, 0, 1, 9502, 17, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayHeader h = SeededHeader(c.version, c.seed, c.draws);
+        SeedRandomState(&h.random, c.realSeed);
+        AdvanceRandomState(&h.random, c.realDraws);
+        if (c.wordChanged >= 0) h.random.words[c.wordChanged] ^= 1;
+        h.random.front = (h.random.front + c.tapsMovedBy) % 31;
+        h.random.rear = (h.random.rear + c.tapsMovedBy) % 31;
+        std::vector<uint8_t> bytes = MakeReplay(h, {Quiet()});
+        ReplayFile file = Parsed(bytes);
+        char why[256] = "";
+        bool passed = CheckReplaySeeding(file, why, sizeof why);
+        EXPECT_EQ(passed, c.verdict[0] == 0) << why;
+        EXPECT_EQ(std::string(why).rfind(c.verdict, 0), 0u) << why;
+        EXPECT_EQ(strchr(why, '\n'), nullptr);
     }
 }

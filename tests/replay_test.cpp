@@ -115,7 +115,39 @@ TEST(ReplayRoundTripTest, LaterGamesOfASessionVerify) {
         ReplayFile file;
         std::vector<uint8_t> bytes = Load(path, &file);
         EXPECT_NE(file.header.aimX, 0.0f);  // the aim the last game left
+        EXPECT_EQ(file.header.seed, 1u);    // the session's one seeding, drawn from since
+        EXPECT_GT(file.header.randomDraws, 0u);
         EXPECT_EQ(Verify(path).rfind("valid: unfinished", 0), 0u) << Verify(path);
+    }
+}
+
+// The same recording written as version 1, which had no seeding: it verifies as before, with
+// nothing to check its start against but the world itself.
+TEST(ReplayRoundTripTest, VersionOneFilesStillVerify) {
+    if (!StartInTempFolder()) GTEST_SKIP() << "the media have not been generated";
+    ASSERT_EQ(PlayGame(BotGame(130, "bot.qreplay")).replayFault, "");
+    ReplayFile file;
+    std::vector<uint8_t> bytes = Load("bot.qreplay", &file);
+    const std::string verdict = Verify("bot.qreplay");
+    ASSERT_EQ(verdict.rfind("valid: unfinished", 0), 0u) << verdict;
+    struct Case {
+        const char* name;
+        int wordChanged;  // -1 for none
+        std::string verdict;
+    } cases[] = {
+        {"as recorded", -1, verdict},
+        {"a changed generator word", 5, "invalid: world differs at frame 60 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayHeader h = file.header;
+        h.formatVersion = 1;
+        if (c.wordChanged >= 0) h.random.words[c.wordChanged] ^= 1;
+        std::vector<uint8_t> old(ReplayVersion1HeaderBytes);
+        WriteReplayHeader(h, old.data());
+        old.insert(old.end(), bytes.begin() + ReplayHeaderBytes, bytes.end());
+        WriteTextFile("old.qreplay", std::string(old.begin(), old.end()));
+        EXPECT_EQ(Verify("old.qreplay").rfind(c.verdict, 0), 0u) << Verify("old.qreplay");
     }
 }
 
@@ -204,6 +236,8 @@ TEST(ReplayTamperTest, ChangedRecordingsAreCaughtWhereTheyGoWrong) {
     EXPECT_NE(Verify("hurried.qreplay").find("ran faster than the game's pacing allows"), std::string::npos);
 }
 
+static const char Unseeded[] = "invalid: the random generator does not start from the game's own seeding (seed ";
+
 // Header and result fields changed in place.
 TEST(ReplayTamperTest, ClaimsThatDoNotMatchTheRunAreRefused) {
     if (!StartInTempFolder()) GTEST_SKIP() << "the media have not been generated";
@@ -225,6 +259,10 @@ TEST(ReplayTamperTest, ClaimsThatDoNotMatchTheRunAreRefused) {
          "invalid: world differs at frame 131 "},
         {"a hash on the way", ReplayHeaderBytes + file.header.frameBytes, (uint8_t)(good[ReplayHeaderBytes + file.header.frameBytes] ^ 1),
          "invalid: world differs at frame 60 "},
+        {"a forged generator word", 40, (uint8_t)(good[40] ^ 1), Unseeded},
+        {"a forged seed", 212, (uint8_t)(good[212] ^ 2), Unseeded},  // not ^ 1: seeds 0 and 1 start alike
+        {"forged draws", 216, (uint8_t)(good[216] + 1), Unseeded},
+        {"draws past what is followed", 220, 2, "invalid: 8589934592 random draws since seeding, more than any run makes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +298,7 @@ TEST(ReplayToolTest, VerdictsAndStatuses) {
         {"verify " + folder + "/cut.qreplay", 1, "unreadable: truncated at byte 250\n"},
         {"verify " + folder + "/other.qreplay", 1, "invalid: recorded on another map (hash "},
         {"verify " + folder + "/missing.qreplay", 1, "unreadable: cannot open "},
-        {"info " + folder + "/bot.qreplay", 0, "format        1\ngame version  1.0\n"},
+        {"info " + folder + "/bot.qreplay", 0, "format        2\ngame version  1.0\n"},
         {"verify", 2, "usage: quorb-replay verify FILE | info FILE"},
     };
     for (const Case& c : cases) {
@@ -274,4 +312,5 @@ TEST(ReplayToolTest, VerdictsAndStatuses) {
     std::string info;
     RunCommand("cd '" + folder + "' && '" + BuildDir() + "/quorb-replay' info bot.qreplay", info);
     EXPECT_NE(info.find("result        unfinished in 00:00:01:600, "), std::string::npos) << info;
+    EXPECT_NE(info.find("seed          1, 0 random draws since\n"), std::string::npos) << info;
 }

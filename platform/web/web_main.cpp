@@ -6,8 +6,10 @@
 
 #include "devices/joystick.h"
 #include "display/display.h"
+#include "overlay/pause_overlay.h"
 #include "replay/recorder.h"
 #include "shell/frame_loop.h"
+#include "shell/options.h"
 #include "shell/preferences.h"
 
 extern "C" {
@@ -20,6 +22,16 @@ EMSCRIPTEN_KEEPALIVE int QuorbStart() {
     InstallDevices();
     InstallRecorder();
     return StartUp(0) ? 1 : 0;
+}
+
+// The page's "Daily run": from the main menu, the generator seeded as `quorb --daily` seeds it at
+// start (the UTC date) and a new game begun; 0, with nothing changed, anywhere else.
+EMSCRIPTEN_KEEPALIVE int QuorbDailyRun() {
+    if (ScreenState != MainMenu || OverlayOpenness != 0) return 0;
+    Launch.daily = true;
+    SeedForLaunch();
+    ScreenState = NewGame;
+    return 1;
 }
 
 // Runs one whole frame; 0 once the player has quit (the main menu's Quit, the overlay's Exit),

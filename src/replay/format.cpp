@@ -74,8 +74,15 @@ static float GetF32(const uint8_t* in) {
 
 // ---- Header and result, field by field in file order
 
+uint32_t ReplayHeaderBytesFor(uint16_t formatVersion) {
+    return formatVersion <= ReplayOldestFormatVersion ? (uint32_t)ReplayVersion1HeaderBytes : (uint32_t)ReplayHeaderBytes;
+}
+
+// Version 2 adds the seeding after version 1's fields, which keep their places.
+enum { SeedAt = 212, RandomDrawsAt = 216 };
+
 void WriteReplayHeader(const ReplayHeader& h, uint8_t* out) {
-    memset(out, 0, ReplayHeaderBytes);
+    memset(out, 0, ReplayHeaderBytesFor(h.formatVersion));
     memcpy(out, Magic, 4);
     PutU16(out + 4, h.formatVersion);
     memcpy(out + 8, h.gameVersion, 16);
@@ -96,6 +103,9 @@ void WriteReplayHeader(const ReplayHeader& h, uint8_t* out) {
     PutU32(out + 200, h.frameCount);
     PutU32(out + 204, h.frameBytes);
     PutU32(out + 208, h.hashCount);
+    if (h.formatVersion <= ReplayOldestFormatVersion) return;
+    PutU32(out + SeedAt, h.seed);
+    PutU64(out + RandomDrawsAt, h.randomDraws);
 }
 
 static void ReadHeader(const uint8_t* in, ReplayHeader* h) {
@@ -118,6 +128,9 @@ static void ReadHeader(const uint8_t* in, ReplayHeader* h) {
     h->frameCount = GetU32(in + 200);
     h->frameBytes = GetU32(in + 204);
     h->hashCount = GetU32(in + 208);
+    bool seeded = h->formatVersion > ReplayOldestFormatVersion;
+    h->seed = seeded ? GetU32(in + SeedAt) : 0;
+    h->randomDraws = seeded ? GetU64(in + RandomDrawsAt) : 0;
 }
 
 void WriteReplayResult(const ReplayResult& r, uint8_t* out) {
@@ -165,23 +178,28 @@ static bool IsPossibleRandomState(const RandomState& s) {
     return s.front >= 0 && s.front < 31 && s.rear >= 0 && s.rear < 31 && (s.front - s.rear + 31) % 31 == 3;
 }
 
+// The header's fixed start: the magic, the format version and its reserved word.
+enum { VersionEnd = 8 };
+
 bool ParseReplay(const uint8_t* bytes, size_t size, ReplayFile* file, char* why, size_t whySize) {
     char text[160];
     size_t magicSeen = size < 4 ? size : 4;
     if (magicSeen > 0 && memcmp(bytes, Magic, magicSeen) != 0) return Fail(why, whySize, "unreadable: not a replay file (wrong magic)");
-    if (size < ReplayHeaderBytes) {
+    uint16_t version = size >= VersionEnd ? GetU16(bytes + 4) : 0;
+    if (size >= VersionEnd && (version < ReplayOldestFormatVersion || version > ReplayFormatVersion)) {
+        snprintf(text, sizeof text, "unreadable: format version %u, this game reads versions %d to %d", version,
+                 ReplayOldestFormatVersion, ReplayFormatVersion);
+        return Fail(why, whySize, text);
+    }
+    uint32_t headerBytes = ReplayHeaderBytesFor(version);
+    if (size < headerBytes) {
         snprintf(text, sizeof text, "unreadable: truncated at byte %zu", size);
         return Fail(why, whySize, text);
     }
     ReplayHeader& h = file->header;
     ReadHeader(bytes, &h);
-    if (h.formatVersion != ReplayFormatVersion) {
-        snprintf(text, sizeof text, "unreadable: format version %u, this game reads version %d", h.formatVersion,
-                 ReplayFormatVersion);
-        return Fail(why, whySize, text);
-    }
     if (!IsPlainVersion(h.gameVersion)) return Fail(why, whySize, "unreadable: the game version is not text");
-    uint64_t expected = (uint64_t)ReplayHeaderBytes + h.frameBytes + 8ull * h.hashCount + ReplayResultBytes;
+    uint64_t expected = (uint64_t)headerBytes + h.frameBytes + 8ull * h.hashCount + ReplayResultBytes;
     if (expected > ReplayMaxFileBytes) {
         snprintf(text, sizeof text, "unreadable: the header claims %llu bytes, more than any replay holds",
                  (unsigned long long)expected);
@@ -205,7 +223,7 @@ bool ParseReplay(const uint8_t* bytes, size_t size, ReplayFile* file, char* why,
         return Fail(why, whySize, text);
     }
     if (!IsPossibleRandomState(h.random)) return Fail(why, whySize, "unreadable: impossible random generator position");
-    file->frames = bytes + ReplayHeaderBytes;
+    file->frames = bytes + headerBytes;
     file->hashes = file->frames + h.frameBytes;
     const uint8_t* result = file->hashes + 8 * (size_t)h.hashCount;
     file->result.outcome = result[0];
@@ -382,19 +400,20 @@ bool DecodeReplayFrame(ReplayDecoder* d) {
 }
 
 bool CheckReplayFrames(const ReplayFile& file, char* why, size_t whySize) {
+    const uint32_t headerBytes = ReplayHeaderBytesFor(file.header.formatVersion);
     ReplayDecoder decoder;
     StartReplayDecoder(&decoder, file);
     while (decoder.framesRead < file.header.frameCount) {
         uint32_t start = decoder.at;
         if (!DecodeReplayFrame(&decoder)) {
             snprintf(why, whySize, "unreadable: frame %u is malformed (at byte %u)", decoder.framesRead + 1,
-                     ReplayHeaderBytes + start);
+                     headerBytes + start);
             return false;
         }
     }
     if (decoder.at != decoder.size) {
         snprintf(why, whySize, "unreadable: the frames end at byte %u, their section at byte %u",
-                 ReplayHeaderBytes + decoder.at, ReplayHeaderBytes + decoder.size);
+                 headerBytes + decoder.at, headerBytes + decoder.size);
         return false;
     }
     return true;

@@ -8,7 +8,9 @@
 #include "shell/random.h"
 
 enum { ReplayKeyCount = 500, ReplayButtonCount = 10, ReplayHashEvery = 60 };
-enum { ReplayFormatVersion = 1, ReplayHeaderBytes = 212, ReplayResultBytes = 9 };
+enum { ReplayFormatVersion = 2, ReplayHeaderBytes = 224, ReplayResultBytes = 9 };
+// Version 1 files, which did not record how the random generator was seeded, still read.
+enum { ReplayOldestFormatVersion = 1, ReplayVersion1HeaderBytes = 212 };
 // Larger files are refused before anything is read into memory.
 static const uint64_t ReplayMaxFileBytes = 64u << 20;
 
@@ -36,6 +38,8 @@ struct ReplayHeader {
     int32_t mouseX, mouseY;        // the pointer before the set-up frame
     int32_t bestTimeMs;            // the record that stood when the game started
     uint32_t frameCount, frameBytes, hashCount;
+    uint32_t seed;                 // what the generator was last seeded with (0 in version 1)
+    uint64_t randomDraws;          // numbers drawn since that seeding (0 in version 1)
 };
 
 struct ReplayResult {
@@ -65,6 +69,8 @@ struct ReplayEncoder {
     ReplayInput previous;
 };
 
+// The header's size in a file of that format version (the current one's for any later version).
+uint32_t ReplayHeaderBytesFor(uint16_t formatVersion);
 // The hashes a recording of that many frames holds: one every 60 frames and one at the end.
 uint32_t ReplayHashCountFor(uint32_t frames);
 // The world hash kept after frame `frame` (1-based) belongs at which slot; -1 for none but the end.
@@ -88,7 +94,7 @@ bool CheckReplayFrames(const ReplayFile& file, char* why, size_t whySize);
 // The world hash at a slot of the file's hash section.
 uint64_t ReplayHashAt(const ReplayFile& file, uint32_t slot);
 
-// Writes the header (ReplayHeaderBytes) and the result (ReplayResultBytes) in file order.
+// Writes the header (ReplayHeaderBytesFor its version) and the result (ReplayResultBytes) in file order.
 void WriteReplayHeader(const ReplayHeader& header, uint8_t* out);
 void WriteReplayResult(const ReplayResult& result, uint8_t* out);
 void WriteReplayHash(uint64_t hash, uint8_t* out);

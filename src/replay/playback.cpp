@@ -57,6 +57,26 @@ bool CheckReplayOrigin(const ReplayFile& file, char* why, size_t whySize) {
     return true;
 }
 
+bool CheckReplaySeeding(const ReplayFile& file, char* why, size_t whySize) {
+    const ReplayHeader& h = file.header;
+    if (h.formatVersion <= ReplayOldestFormatVersion) return true;
+    if (h.randomDraws > ReplayMaxRandomDraws) {
+        snprintf(why, whySize, "invalid: %llu random draws since seeding, more than any run makes (at most %llu)",
+                 (unsigned long long)h.randomDraws, (unsigned long long)ReplayMaxRandomDraws);
+        return false;
+    }
+    RandomState start;
+    SeedRandomState(&start, h.seed);
+    AdvanceRandomState(&start, h.randomDraws);
+    if (!SameRandomState(&start, &h.random)) {
+        snprintf(why, whySize,
+                 "invalid: the random generator does not start from the game's own seeding (seed %u, %llu draws)",
+                 h.seed, (unsigned long long)h.randomDraws);
+        return false;
+    }
+    return true;
+}
+
 // Each frame starts at least 16 ms after the one before, and its length is measured somewhere
 // inside it; so the measurements of k frames in a row span at least 16 (k - 1) ms. The page paces
 // its frames by the browser's animation-frame times rather than the game's clock, so there a
@@ -169,7 +189,7 @@ static bool SameOutcome(int recorded, int replayed) {
 
 bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
     if (!CheckReplayFrames(file, line, lineSize) || !CheckReplayOrigin(file, line, lineSize) ||
-        !CheckReplayPacing(file, line, lineSize)) {
+        !CheckReplaySeeding(file, line, lineSize) || !CheckReplayPacing(file, line, lineSize)) {
         return false;
     }
     const uint32_t frames = file.header.frameCount;

@@ -8,12 +8,19 @@
 #include "replay/format.h"
 
 enum { ReplayMinFrameMs = 16 };
+// The most random draws since seeding that verification follows: about 4.3 billion, seconds of
+// work, and far beyond any session played (a whole won game draws about ten thousand).
+static const uint64_t ReplayMaxRandomDraws = 1ull << 32;
 
 // Reads a whole replay file (refusing one larger than any replay) and parses it; false with a
 // one-line reason. The bytes stay in `bytes`, which `file` points into.
 bool LoadReplayFile(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, char* why, size_t whySize);
 // Whether the file was made by this game on this map; false with a one-line reason.
 bool CheckReplayOrigin(const ReplayFile& file, char* why, size_t whySize);
+// Whether the recorded generator position is the recorded seed advanced by the recorded number
+// of draws, so that the run starts where the game's own seeding leads (version 1 files did not
+// record their seeding and pass); false with a one-line reason.
+bool CheckReplaySeeding(const ReplayFile& file, char* why, size_t whySize);
 // Whether the frame lengths are possible under the frame loops' pacing (no stretch of k frames
 // shorter than 16 (k - 2) ms); false with a one-line reason naming the stretch.
 bool CheckReplayPacing(const ReplayFile& file, char* why, size_t whySize);

@@ -11,6 +11,8 @@
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
 #include "shell/input.h"
+#include "shell/options.h"
+#include "shell/records_hooks.h"
 #include "shell/replay_hooks.h"
 #include "sim/player.h"
 #include "world/actors.h"
@@ -45,6 +47,10 @@ bool IsRecording() { return Recorder == Recording; }
 
 void KeepCarriedState(ReplayHeader* h) {
     SaveRandomState(&h->random);
+    RandomSeeding seeding;
+    SaveRandomSeeding(&seeding);
+    h->seed = seeding.seed;
+    h->randomDraws = seeding.draws;
     h->cameraZoomEnabled = CameraZoomEnabled;
     h->screenOverlayEnabled = ScreenOverlayEnabled;
     h->aimX = AimX;
@@ -54,6 +60,8 @@ void KeepCarriedState(ReplayHeader* h) {
 
 void PutBackCarriedState(const ReplayHeader& h) {
     LoadRandomState(&h.random);
+    RandomSeeding seeding = {h.seed, h.randomDraws};
+    LoadRandomSeeding(&seeding);
     CameraZoomEnabled = h.cameraZoomEnabled;
     ScreenOverlayEnabled = h.screenOverlayEnabled;
     AimX = h.aimX;
@@ -152,6 +160,10 @@ bool WriteFinishedReplay(const char* path) {
 static void WriteGameReplays() {
     bool written = WriteFinishedReplay(LastRunPath);
     if (written && NewBestSaved) written = WriteFinishedReplay(BestRunPath);
+    // The board's sender takes a new best, or else a game of the daily run that came to its end.
+    bool dailyEnded = Launch.daily && RecordedResult.outcome != ReplayLeft;
+    if (written && RecordsHooks.runWritten && (NewBestSaved || dailyEnded))
+        RecordsHooks.runWritten(NewBestSaved ? BestRunPath : LastRunPath);
     if (!written && !WriteFailureTold) {
         fprintf(stderr, "quorb: the replay could not be written (lastrun.qreplay/bestrun.qreplay)\n");
         WriteFailureTold = true;

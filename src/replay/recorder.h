@@ -21,8 +21,9 @@ void ReplayBestTimeSaved();
 // Hook when the program ends: a game still running was left; its replay is written.
 void ReplayProgramEnds();
 
-// The player's state a game carries over from earlier games (the random generator's position,
-// the options, the aim, the best time): kept into a header, and put back from one.
+// The player's state a game carries over from earlier games (the random generator's position
+// and how it was reached, the options, the aim, the best time): kept into a header, and put back
+// from one.
 void KeepCarriedState(ReplayHeader* h);
 void PutBackCarriedState(const ReplayHeader& h);
 // Starts a recording from the game's state as the set-up frame finds it.

@@ -49,10 +49,14 @@ static bool MoveIntoPlace(const char* from, const char* to) {
 #endif
 
 bool WriteFileAtomically(const char* path, const void* data, size_t size) {
+    return WriteFileAtomicallyAs(path, data, size, 0644);
+}
+
+bool WriteFileAtomicallyAs(const char* path, const void* data, size_t size, int mode) {
     char tempPath[4096];
     int length = snprintf(tempPath, sizeof tempPath, "%s.%ld.tmp", path, (long)getpid());
     if (length < 0 || length >= (int)sizeof tempPath) return false;
-    int fd = open(tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0644);
+    int fd = open(tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, mode);
     if (fd < 0) return false;
     bool written = WriteAll(fd, (const char*)data, size) && FlushToDisk(fd);
     written = close(fd) == 0 && written;

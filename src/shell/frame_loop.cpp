@@ -24,7 +24,10 @@
 #include "shell/input.h"
 #include "shell/keyboard.h"
 #include "shell/media.h"
+#include "shell/records_hooks.h"
+#include "shell/options.h"
 #include "shell/preferences.h"
+#include "shell/random.h"
 #include "shell/replay_hooks.h"
 #include "sim/game_update.h"
 #include "world/new_game.h"
@@ -63,8 +66,13 @@ static void FindGameFolder() {
 #endif
 }
 
+// The daily run's seed is the UTC date: everyone who starts it that day meets the same zombies.
+void SeedForLaunch() {
+    srand(Launch.daily ? DailySeed((long long)time(nullptr)) : (unsigned)time(nullptr));
+}
+
 bool StartUp(int bitsPerPixel) {
-    srand((unsigned)time(nullptr));
+    SeedForLaunch();
     FindGameFolder();
     if (!HasDisplay()) {
         fprintf(stderr, "quorb: no graphical display (DISPLAY is not set); "
@@ -148,6 +156,7 @@ void RunFrame() {
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
     PresentPicture();
+    if (RecordsHooks.afterFrame) RecordsHooks.afterFrame();
     DrainEvents();
     Uint32 spent = SDL_GetTicks() - start;
     if (spent < MinFrameMs) SDL_Delay(MinFrameMs - spent);

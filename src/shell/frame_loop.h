@@ -8,6 +8,8 @@ extern SDL_Surface* ScreenSurface;  // the 640 by 480 picture the game draws int
 extern Uint8 QuitRequested;         // non-zero ends the loop after the current frame
 extern int ScreenState;             // a ScreenStateId; unknown values run no screen
 
+// Seeds rand as the command line asks: from the UTC date for the daily run, else the clock.
+void SeedForLaunch();
 // Seeds rand, starts SDL, opens the window at the given depth (0: the display's) and loads
 // everything; false, with a line on stderr, when the game cannot run.
 bool StartUp(int bitsPerPixel);

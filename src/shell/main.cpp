@@ -1,5 +1,6 @@
 #include "devices/joystick.h"
 #include "display/display.h"
+#include "records_client/sender.h"
 #include "replay/recorder.h"
 #include "replay/watch.h"
 #include "shell/frame_loop.h"
@@ -9,7 +10,8 @@ int main(int argc, char** argv) {
     OptionsOutcome outcome = ParseLaunchOptions(argc, argv);
     if (outcome == OptionsHelpShown) return 0;
     if (outcome == OptionsRefused) return 2;
-    // The game links every edge of the shell: the scaled window, the pads and the recorder.
+    // The game links every edge of the shell: the scaled window, the pads, the recorder and, once
+    // the game's folder is known, the board's sender.
     InstallDisplay();
     InstallDevices();
     InstallRecorder();
@@ -18,8 +20,10 @@ int main(int argc, char** argv) {
         ShutDown();
         return 1;
     }
+    StartBoardSender(Launch.recordsServer, Launch.recordsName);
     while (!QuitRequested) RunFrame();
     ReplayProgramEnds();
+    StopRecordsSender();
     ShutDown();
     return 0;
 }

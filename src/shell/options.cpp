@@ -15,6 +15,11 @@ static const char HelpText[] =
     "  --fit             with --fullscreen or --scale auto: the largest 4:3 picture that fits,\n"
     "                    even between whole scales\n"
     "  --replay FILE     watch a recorded run (.qreplay)\n"
+    "  --records URL     send each new best run to the board at URL (e.g. http://host:8080)\n"
+    "  --name NAME       your name on the board (3 to 16 letters, digits, - or _)\n"
+    "                    (both may also be set as records_server and records_name in settings.ini)\n"
+    "  --daily           the daily run: the first game meets the zombies everyone meets\n"
+    "                    this UTC day\n"
     "  --volume N        the music from 0 (silent) to 100 (full) for this run\n"
     "  --help            show this text\n"
     "\n"
@@ -85,6 +90,17 @@ static bool ReadOption(int argc, char** argv, int* at) {
     }
     if (strcmp(option, "--fit") == 0) {
         Launch.fit = true;
+        return true;
+    }
+    if (strcmp(option, "--records") == 0 || strcmp(option, "--name") == 0) {
+        const char** field = option[2] == 'r' ? &Launch.recordsServer : &Launch.recordsName;
+        if (*at + 1 >= argc || !*argv[*at + 1])
+            return Refuse(option[2] == 'r' ? "--records needs a URL" : "--name needs a name", nullptr);
+        *field = argv[++*at];
+        return true;
+    }
+    if (strcmp(option, "--daily") == 0) {
+        Launch.daily = true;
         return true;
     }
     bool takesValue = strcmp(option, "--scale") == 0 || strcmp(option, "--replay") == 0 || strcmp(option, "--volume") == 0;

@@ -7,6 +7,9 @@ struct LaunchOptions {
     bool fullscreen;        // --fullscreen: the desktop's resolution, the picture centred
     bool fit;               // --fit: the largest 4:3 picture, whole scale or not
     const char* replayPath; // --replay FILE: watch a recorded run; null when not given
+    const char* recordsServer; // --records URL: the board's server new best runs go to; null when not given
+    const char* recordsName;   // --name NAME: the player's name on the board; null when not given
+    bool daily;             // --daily: seeded from the UTC date, the same zombies for everyone that day
     bool volumeGiven;       // --volume N was given
     int volume;             // its N, the music from 0 to 100
 };

@@ -38,6 +38,24 @@ function Changed(t, file, name, at, change) {
     return out;
 }
 
+// Where version 2 keeps the seed and the draws since it, after version 1's 212 header bytes.
+const SeedAt = 212, RandomDrawsAt = 216, Version1HeaderBytes = 212, HeaderBytes = 224;
+
+// The same run as a version 1 file: its header without the seeding.
+function VersionOne(t, file, name) {
+    const bytes = fs.readFileSync(file);
+    const old = Buffer.concat([bytes.subarray(0, Version1HeaderBytes), bytes.subarray(HeaderBytes)]);
+    old.writeUInt16LE(1, 4);
+    const out = path.join(t.folder, name);
+    fs.writeFileSync(out, old);
+    return out;
+}
+
+// The daily run's seed for a time: its UTC date as a number, e.g. 20261216.
+function DailySeed(date) {
+    return date.getUTCFullYear() * 10000 + (date.getUTCMonth() + 1) * 100 + date.getUTCDate();
+}
+
 async function CrossBuildScenarios(t) {
     await t.Check('replay: replays get the same verdict from the desktop and the node verifier', async () => {
         const won = path.join(t.folder, 'won.qreplay');
@@ -46,11 +64,16 @@ async function CrossBuildScenarios(t) {
         Autoplay(t, ['--seed', '1', '--record', won]);
         Autoplay(t, ['--seed', '2', '--frames', '600', '--leave-at', '300', '--record', left]);
         Autoplay(t, ['--seed', '3', '--frames', '120', '--games', '5', '--session', '--record', session]);
+        const daily = path.join(t.folder, 'daily.qreplay');
+        Autoplay(t, ['--daily', '--frames', '120', '--record', daily]);
         const files = [won, left, path.join(t.folder, 'session-2.qreplay'), path.join(t.folder, 'session-5.qreplay'),
                        Changed(t, left, 'other-map.qreplay', 24, (v) => v ^ 1),
                        Changed(t, left, 'changed-hash.qreplay', -17, (v) => v ^ 1),
-                       Changed(t, left, 'truncated.qreplay', 0, (v) => v)];
-        fs.truncateSync(files[files.length - 1], 300);
+                       Changed(t, left, 'truncated.qreplay', 0, (v) => v),
+                       Changed(t, left, 'forged-seed.qreplay', SeedAt, (v) => v ^ 2),
+                       Changed(t, left, 'forged-draws.qreplay', RandomDrawsAt, (v) => v + 1),
+                       VersionOne(t, left, 'version-1.qreplay'), daily];
+        fs.truncateSync(files[6], 300);
         const lines = files.map((f) => `${path.basename(f)}: ${VerifyBoth(t, f).out}`);
         t.Expect(/^won\.qreplay: valid: won in /.test(lines[0]), lines[0]);
         t.Expect(/^left\.qreplay: valid: left in /.test(lines[1]), lines[1]);
@@ -58,6 +81,12 @@ async function CrossBuildScenarios(t) {
         t.Expect(/invalid: recorded on another map/.test(lines[4]), lines[4]);
         t.Expect(/invalid: world differs at frame/.test(lines[5]), lines[5]);
         t.Expect(/unreadable: truncated at byte 300/.test(lines[6]), lines[6]);
+        const unseeded = /invalid: the random generator does not start from the game's own seeding/;
+        t.Expect(unseeded.test(lines[7]) && unseeded.test(lines[8]), `${lines[7]}; ${lines[8]}`);
+        t.Expect(lines[9].replace('version-1.qreplay', 'left.qreplay') === lines[1], lines[9]);
+        t.Expect(/^daily\.qreplay: valid: unfinished/.test(lines[10]), lines[10]);
+        const seed = fs.readFileSync(daily).readUInt32LE(SeedAt);
+        t.Expect(seed === DailySeed(new Date()) || seed === DailySeed(new Date(Date.now() - 60000)), `daily seed ${seed}`);
         return lines.join('; ');
     });
 }
@@ -97,6 +126,9 @@ async function PageScenarios(t, server) {
             const verdict = VerifyBoth(t, file);
             // The player starts among zombies: the game may be lost before it is left.
             t.Expect(verdict.status === 0 && /^valid: (left|lost) in /.test(verdict.out), verdict.out);
+            // The page seeds from the calendar time when it starts, as the desktop game does.
+            const seed = Buffer.from(bytes).readUInt32LE(SeedAt), now = Date.now() / 1000;
+            t.Expect(seed > now - 3600 && seed <= now, `the page's seed ${seed}, the time ${Math.floor(now)}`);
             return `${bytes.length} bytes: ${verdict.out}`;
         });
     });

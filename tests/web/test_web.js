@@ -20,6 +20,7 @@ const { PadScenarios } = require('./pads');
 const { TouchScenarios } = require('./touch_scenarios');
 const { OfflineScenarios } = require('./offline_scenarios');
 const { ReplayScenarios } = require('./test_replay');
+const { BoardScenarios } = require('./board_scenarios');
 
 function ParseArguments(argv) {
     const options = { site: 'build-web/site', desktop: 'build', work: 'build-web/tests',
@@ -713,6 +714,10 @@ async function Main() {
         await ReplayScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, nodeReplay: Options.nodeReplay,
                                 folder: DesktopFolder(), ClickGamePixel, MoveToGamePixel, ClickElement, WaitFrames,
                                 WaitForDownload, WaitForMenu, EnsureGame }, server);
+        // The board: runs sent from the page to a records server of the test's own, which serves the page too.
+        await BoardScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, site: Options.site,
+                               folder: DesktopFolder(), work: Work, ClickGamePixel, MoveToGamePixel, ClickElement,
+                               WaitFrames, WaitForMenu, EnsureGame });
     } finally {
         await server.close();
     }

@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "autoplay.h"
+#include "shell/random.h"
 
 // "run.qreplay" for game 3 becomes "run-3.qreplay".
 static std::string NumberedPath(const std::string& path, int game) {
@@ -16,6 +18,7 @@ static std::string NumberedPath(const std::string& path, int game) {
 static void Usage() {
     printf("usage: quorb-autoplay [options]   (run from the folder holding Media/)\n"
            "  --seed N          random seed (default 1)\n"
+           "  --daily           the seed of today's daily run (the UTC date, as quorb --daily seeds)\n"
            "  --frame-ms N      fixed frame length in milliseconds (default 16)\n"
            "  --frames N        frame limit per game (default 200000)\n"
            "  --games N         games to play back to back, with seeds counting up (default 1)\n"
@@ -44,6 +47,8 @@ int main(int argc, char** argv) {
             options.checkEveryFrame = true;
         } else if (!strcmp(arg, "--session")) {
             options.session = true;
+        } else if (!strcmp(arg, "--daily")) {
+            options.seed = DailySeed((long long)time(nullptr));
         } else if (!strcmp(arg, "--help") || !value) {
             Usage();
             return strcmp(arg, "--help") ? 2 : 0;

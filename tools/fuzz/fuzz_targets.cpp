@@ -212,6 +212,35 @@ static bool SameInput(const ReplayInput& a, const ReplayInput& b) {
 
 static bool OneLine(const char* text) { return text[0] != 0 && strchr(text, '\n') == nullptr; }
 
+// Written again from what was read, the header gives back its own bytes (the reserved ones
+// read as nothing and come back as zeros), and nothing beyond its version's size.
+static void CheckHeaderRoundTrip(const uint8_t* data, const ReplayHeader& h) {
+    const uint32_t headerBytes = ReplayHeaderBytesFor(h.formatVersion);
+    std::vector<uint8_t> expected(data, data + headerBytes), written(ReplayHeaderBytes + 1, 0xA5);
+    for (size_t reserved : {6, 7, 166, 167}) expected[reserved] = 0;
+    WriteReplayHeader(h, written.data());
+    if (memcmp(written.data(), expected.data(), headerBytes) != 0 || written[headerBytes] != 0xA5) abort();
+}
+
+// Up to this many draws the seeding check is held against the game's own generator, drawing
+// one number at a time.
+static const uint64_t DrawsFollowedOneByOne = 1 << 16;
+
+// The seeding check passes exactly when the game's generator, seeded and drawn from as the
+// header says, stands where the header's position does.
+static void CheckSeedingVerdict(const ReplayFile& file) {
+    const ReplayHeader& h = file.header;
+    char why[256] = "";
+    bool passed = CheckReplaySeeding(file, why, sizeof why);
+    if (!passed && !OneLine(why)) abort();
+    if (h.formatVersion <= ReplayOldestFormatVersion || h.randomDraws > DrawsFollowedOneByOne) return;
+    GlibcSeedRandom(h.seed);
+    for (uint64_t i = 0; i < h.randomDraws; i++) GlibcRandom();
+    RandomState reached;
+    SaveRandomState(&reached);
+    if (passed != (bool)SameRandomState(&reached, &h.random)) abort();
+}
+
 int FuzzReplayFile(const uint8_t* data, size_t size) {
     // A buffer of exactly the file's size, so that any read beyond it is caught.
     std::vector<uint8_t> bytes(data, data + size);
@@ -222,8 +251,11 @@ int FuzzReplayFile(const uint8_t* data, size_t size) {
         return 0;
     }
     const ReplayHeader& h = file.header;
-    uint64_t claimed = (uint64_t)ReplayHeaderBytes + h.frameBytes + 8ull * h.hashCount + ReplayResultBytes;
+    uint64_t claimed =
+        (uint64_t)ReplayHeaderBytesFor(h.formatVersion) + h.frameBytes + 8ull * h.hashCount + ReplayResultBytes;
     if (claimed != size || h.frameCount == 0 || h.frameCount > h.frameBytes) abort();
+    CheckHeaderRoundTrip(bytes.data(), h);
+    CheckSeedingVerdict(file);
     if (!CheckReplayFrames(file, why, sizeof why)) {
         if (!OneLine(why)) abort();
         return 0;

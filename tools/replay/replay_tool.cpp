@@ -55,6 +55,11 @@ int RunInfoCommand(const char* path, FILE* out) {
     fprintf(out, "course        %016llx (%s)\n", (unsigned long long)h.courseHash,
             sameCourse ? "this game's map" : "another map");
     fprintf(out, "random        position %d, first word %08x\n", h.random.rear, h.random.words[0]);
+    if (h.formatVersion > ReplayOldestFormatVersion) {
+        fprintf(out, "seed          %u, %llu random draws since\n", h.seed, (unsigned long long)h.randomDraws);
+    } else {
+        fprintf(out, "seed          not recorded (format 1)\n");
+    }
     fprintf(out, "options       camera zoom %s, screen overlay %s\n", OnOff(h.cameraZoomEnabled),
             OnOff(h.screenOverlayEnabled));
     fprintf(out, "aim           %.2f, %.2f\n", h.aimX, h.aimY);

@@ -1,0 +1,43 @@
+// The verification queue: worker threads that claim runs from the database with a lease, play
+// each in a verifier process and record the verdict once. A claim whose server died is taken
+// again after its lease, by this server or another one sharing the database.
+#pragma once
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "metrics.h"
+#include "storage.h"
+#include "verifier.h"
+
+// What the workers need.
+struct QueueSetup {
+    Storage* storage;
+    Metrics* metrics;
+    VerifierSetup verifier;
+    int workers;
+    long long leaseMs;     // how long a claim holds before another verifier may take the run
+    std::string serverId;  // names this server's claims
+};
+
+// The running workers.
+struct VerifyQueue {
+    QueueSetup setup;
+    std::vector<std::thread> threads;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stopping;
+};
+
+// Starts the workers.
+void StartQueue(VerifyQueue* queue, const QueueSetup& setup);
+// Tells an idle worker that a run was queued.
+void WakeQueue(VerifyQueue* queue);
+// Stops the workers once their current verifications end.
+void StopQueue(VerifyQueue* queue);
+// Claims, verifies and records one run; false when there was none to take (or the database failed).
+bool VerifyNextRun(const QueueSetup& setup, const std::string& token);
+// A name for this server's claims: host, process and a random part.
+std::string NewServerId();

@@ -1,0 +1,404 @@
+#include "routes.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "boards.h"
+#include "pages.h"
+#include "players.h"
+#include "site_files.h"
+
+using httplib::Request;
+using httplib::Response;
+
+static const int ReadTimeoutSeconds = 5;
+static const int WriteTimeoutSeconds = 10;
+static const int KeepAliveSeconds = 5;
+static const int KeepAliveRequests = 100;
+// A body still arriving after this long is a slow sender holding a thread: it is cut off.
+static const double BodyDeadlineSeconds = 20;
+static const int DefaultBoardLimit = 20, MaxBoardLimit = 100, PageRows = 50, DefaultSpan = 5, MaxSpan = 50;
+static const long long MaxOffset = 1000000000;
+
+void ApplyServerLimits(httplib::Server* server, const RecordsOptions& options) {
+    int threads = options.threads;
+    server->new_task_queue = [threads] { return new httplib::ThreadPool((size_t)threads); };
+    server->set_payload_max_length(MaxReplayBodyBytes);
+    server->set_read_timeout(ReadTimeoutSeconds, 0);
+    server->set_write_timeout(WriteTimeoutSeconds, 0);
+    server->set_keep_alive_timeout(KeepAliveSeconds);
+    server->set_keep_alive_max_count(KeepAliveRequests);
+}
+
+// With the library's backlog of 5, the sixth client connecting at the same moment waits for
+// its SYN to be sent again, a second or more. Listening again on the socket widens it; the
+// library does not hand the socket out, so it is found by its port.
+void WidenListenBacklog(int port) {
+    for (int fd = 3; fd < 1024; fd++) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) continue;
+        struct sockaddr_storage address;
+        socklen_t length = sizeof address;
+        if (getsockname(fd, (struct sockaddr*)&address, &length) != 0) continue;
+        int bound = address.ss_family == AF_INET    ? ntohs(((struct sockaddr_in*)&address)->sin_port)
+                    : address.ss_family == AF_INET6 ? ntohs(((struct sockaddr_in6*)&address)->sin6_port)
+                                                    : -1;
+        if (bound == port) listen(fd, SOMAXCONN);
+    }
+}
+
+// ---- Answers
+
+static std::string JsonText(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+static void SendJson(Response& res, int status, const nlohmann::json& body) {
+    res.status = status;
+    res.set_content(JsonText(body) + "\n", "application/json");
+}
+
+static void SendError(Response& res, int status, const std::string& why, int retryAfter = 0) {
+    if (retryAfter > 0) res.set_header("Retry-After", std::to_string(retryAfter));
+    SendJson(res, status, {{"error", why}});
+}
+
+static const char* DefaultError(int status) {
+    switch (status) {
+    case 400: return "The request is malformed.";
+    case 404: return "There is nothing at this address.";
+    case 405: return "That method is not allowed here.";
+    case 408: return "The request took too long to arrive.";
+    case 413: return "The body is larger than 2 MB.";
+    case 414: return "The address is too long.";
+    case 431: return "The request's headers are too large.";
+    case 429: return "Too many requests; wait a little.";
+    case 503: return "The server cannot take this now; try again later.";
+    default: return status >= 500 ? "The server failed on this request." : "The request was refused.";
+    }
+}
+
+// ---- Reading requests
+
+// A query value that must be a whole number from min to max (fallback when absent); false when
+// it is anything else.
+static bool QueryNumber(const Request& req, const char* name, long long min, long long max, long long fallback,
+                        long long* value) {
+    if (!req.has_param(name)) {
+        *value = fallback;
+        return true;
+    }
+    std::string text = req.get_param_value(name);
+    char* end = nullptr;
+    errno = 0;
+    long long n = strtoll(text.c_str(), &end, 10);
+    if (text.empty() || errno || *end || n < min || n > max) return false;
+    *value = n;
+    return true;
+}
+
+static bool RateLimited(RateLimiter* limiter, const std::string& key, Response& res) {
+    int wait = TakeRateToken(limiter, key, SteadySeconds());
+    if (!wait) return false;
+    SendError(res, 429, "Too many requests; wait " + std::to_string(wait) + " s.", wait);
+    return true;
+}
+
+// ---- Runs
+
+static nlohmann::json RunJson(RecordsContext* context, const RunRecord& run) {
+    bool verified = run.state == "valid";
+    long long rank = 0;
+    bool ranked = verified && RunRank(context->storage, run, &rank) == 1;
+    return {{"id", run.id},
+            {"name", run.name},
+            {"state", run.state},
+            {"verdict", run.verdict.empty() ? nlohmann::json(nullptr) : nlohmann::json(run.verdict)},
+            {"time_ms", verified ? nlohmann::json(run.timeMs) : nlohmann::json(nullptr)},
+            {"kills", verified ? nlohmann::json(run.kills) : nlohmann::json(nullptr)},
+            {"frames", run.frames},
+            {"rank", ranked ? nlohmann::json(rank) : nlohmann::json(nullptr)},
+            {"outcome", verified ? nlohmann::json(run.outcome == 1 ? "won" : run.outcome == 2 ? "lost" : "left")
+                                 : nlohmann::json(nullptr)},
+            {"date", UtcIsoText(run.acceptedMs)},
+            {"daily", run.dailyDay.empty() ? nlohmann::json(nullptr) : nlohmann::json(run.dailyDay)},
+            {"replay", "/api/runs/" + std::to_string(run.id) + "/replay"}};
+}
+
+// Reads the body as it arrives, stopping at the size limit or when the sender is too slow.
+// Returns 0 when read whole, else the status to refuse with.
+static int ReadBody(const httplib::ContentReader& reader, std::string* body) {
+    double started = SteadySeconds();
+    int refusal = 0;
+    bool whole = reader([&](const char* data, size_t length) {
+        if (body->size() + length > MaxReplayBodyBytes) refusal = 413;
+        else if (SteadySeconds() - started > BodyDeadlineSeconds) refusal = 408;
+        else body->append(data, length);
+        return refusal == 0;
+    });
+    return refusal ? refusal : whole ? 0 : 400;
+}
+
+static void PostRun(RecordsContext* context, const Request& req, Response& res, const httplib::ContentReader& reader) {
+    if (RateLimited(&context->submitsByAddress, req.remote_addr, res)) return;
+    std::string name = req.get_param_value("name");
+    if (ValidPlayerName(name) && RateLimited(&context->submitsByName, PlayerNameKey(name), res)) return;
+    std::string type = req.get_header_value("Content-Type");
+    if (!type.empty() && type.compare(0, 24, "application/octet-stream") != 0)
+        return SendError(res, 415, "The body must be sent as application/octet-stream.");
+    Submission submission = {name, req.get_header_value("Authorization"), std::string(), UtcNowMs()};
+    int refusal = ReadBody(reader, &submission.bytes);
+    if (refusal) {
+        res.set_header("Connection", "close");
+        return SendError(res, refusal, DefaultError(refusal));
+    }
+    SubmissionAnswer answer;
+    Submit(context->storage, context->facts, context->options.queueMax, submission, &answer);
+    if (answer.retryAfter > 0) res.set_header("Retry-After", std::to_string(answer.retryAfter));
+    if (answer.status == 202) {
+        res.set_header("Location", answer.body["url"].get<std::string>());
+        WakeQueue(context->queue);
+    }
+    SendJson(res, answer.status, answer.body);
+}
+
+static bool ReadRunId(const Request& req, long long* runId) {
+    std::string text = req.matches[1];
+    if (text.size() > 18) return false;
+    *runId = strtoll(text.c_str(), nullptr, 10);
+    return true;
+}
+
+static void GetRun(RecordsContext* context, const Request& req, Response& res) {
+    long long runId = 0;
+    RunRecord run;
+    int found = ReadRunId(req, &runId) ? FindRun(context->storage, runId, &run) : 0;
+    if (found < 0) return SendError(res, 503, "The database is not answering; try again later.", 5);
+    if (!found) return SendError(res, 404, "There is no run with that number.");
+    SendJson(res, 200, RunJson(context, run));
+}
+
+static void GetReplay(RecordsContext* context, const Request& req, Response& res) {
+    long long runId = 0;
+    std::string bytes;
+    int found = ReadRunId(req, &runId) ? ReadReplay(context->storage, runId, &bytes) : 0;
+    if (found < 0) return SendError(res, 503, "The database is not answering; try again later.", 5);
+    if (!found) return SendError(res, 404, "There is no run with that number.");
+    res.set_header("Content-Disposition", "attachment; filename=\"run-" + std::to_string(runId) + ".qreplay\"");
+    res.set_content(bytes, "application/octet-stream");
+}
+
+// ---- Boards
+
+static nlohmann::json BoardRowJson(const BoardRow& row) {
+    return {{"rank", row.rank}, {"name", row.name}, {"time_ms", row.timeMs}, {"kills", row.kills},
+            {"date", UtcIsoText(row.acceptedMs)}, {"run", row.runId}};
+}
+
+// The board a URL names and the period asked for (the current one by default); false with the
+// refusal sent.
+static bool ReadBoardAndPeriod(const Request& req, Response& res, int* board, std::string* period) {
+    *board = FindBoard(req.matches[1]);
+    if (*board < 0) {
+        SendError(res, 404, "There is no such board; the boards are all, month, day and daily.");
+        return false;
+    }
+    *period = req.has_param("period") ? req.get_param_value("period") : BoardPeriod(*board, UtcNowMs());
+    if (!ValidBoardPeriod(*board, *period)) {
+        SendError(res, 400, "The period must look like " + BoardPeriod(*board, UtcNowMs()) + ".");
+        return false;
+    }
+    return true;
+}
+
+static void SendBoard(Response& res, int board, const std::string& period, const std::vector<BoardRow>& rows) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const BoardRow& row : rows) list.push_back(BoardRowJson(row));
+    SendJson(res, 200, {{"board", BoardName(board)}, {"period", period}, {"rows", list}});
+}
+
+static void GetBoard(RecordsContext* context, const Request& req, Response& res) {
+    if (RateLimited(&context->readsByAddress, req.remote_addr, res)) return;
+    int board;
+    std::string period;
+    if (!ReadBoardAndPeriod(req, res, &board, &period)) return;
+    long long offset = 0, limit = 0;
+    if (!QueryNumber(req, "offset", 0, MaxOffset, 0, &offset) ||
+        !QueryNumber(req, "limit", 1, MaxBoardLimit, DefaultBoardLimit, &limit))
+        return SendError(res, 400, "offset must be a whole number from 0 and limit one from 1 to 100.");
+    std::vector<BoardRow> rows;
+    if (!ReadBoard(context->storage, BoardName(board), period, offset, (int)limit, &rows))
+        return SendError(res, 503, "The database is not answering; try again later.", 5);
+    SendBoard(res, board, period, rows);
+}
+
+static void GetAround(RecordsContext* context, const Request& req, Response& res) {
+    if (RateLimited(&context->readsByAddress, req.remote_addr, res)) return;
+    int board;
+    std::string period, name = req.matches[2];
+    long long span = 0, rank = 0;
+    if (!ReadBoardAndPeriod(req, res, &board, &period)) return;
+    if (!QueryNumber(req, "span", 0, MaxSpan, DefaultSpan, &span))
+        return SendError(res, 400, "span must be a whole number from 0 to 50.");
+    if (!ValidPlayerName(name)) return SendError(res, 404, "There is no player of that name.");
+    PlayerRecord player;
+    int found = FindPlayer(context->storage, PlayerNameKey(name), &player);
+    if (found > 0) found = PlayerRank(context->storage, BoardName(board), period, player.id, &rank);
+    std::vector<BoardRow> rows;
+    long long offset = rank - 1 - span < 0 ? 0 : rank - 1 - span;
+    if (found > 0 && !ReadBoard(context->storage, BoardName(board), period, offset, (int)(2 * span + 1), &rows)) found = -1;
+    if (found < 0) return SendError(res, 503, "The database is not answering; try again later.", 5);
+    if (!found) return SendError(res, 404, "That player has no run on this board.");
+    SendBoard(res, board, period, rows);
+}
+
+static void GetBoardPage(RecordsContext* context, const Request& req, Response& res) {
+    if (RateLimited(&context->readsByAddress, req.remote_addr, res)) return;
+    BoardPageView view;
+    long long page = 1;
+    if (!ReadBoardAndPeriod(req, res, &view.board, &view.period)) return;
+    if (!QueryNumber(req, "page", 1, MaxOffset / PageRows, 1, &page))
+        return SendError(res, 400, "page must be a whole number from 1.");
+    view.page = (int)page;
+    if (!ReadBoard(context->storage, BoardName(view.board), view.period, (page - 1) * PageRows, PageRows + 1, &view.rows))
+        return SendError(res, 503, "The database is not answering; try again later.", 5);
+    view.hasNext = view.rows.size() > (size_t)PageRows;
+    if (view.hasNext) view.rows.pop_back();
+    res.set_content(BoardPageHtml(view), "text/html; charset=utf-8");
+}
+
+// ---- The game page, health, metrics
+
+static void GetSiteFile(RecordsContext* context, const Request& req, Response& res) {
+    std::string path;
+    if (!ResolveSiteFile(context->options.site, req.matches[1], &path))
+        return SendError(res, 404, "There is nothing at this address.");
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) return SendError(res, 404, "There is nothing at this address.");
+    res.set_content(bytes.str(), SiteContentType(path));
+}
+
+static void GetHealth(RecordsContext* context, const Request&, Response& res) {
+    long long queued = CountQueued(context->storage);
+    if (queued < 0) return SendError(res, 503, "The database is not answering.");
+    SendJson(res, 200, {{"ok", true}, {"queued", queued}});
+}
+
+static void GetMetrics(RecordsContext* context, const Request&, Response& res) {
+    res.set_content(MetricsText(context->metrics, context->storage), "text/plain; version=0.0.4");
+}
+
+// ---- A game page on another site
+
+// The API answers carry the allowed origin's CORS headers, and its preflights are answered; any
+// other origin gets none, so browsers keep its pages from using the API.
+static void AllowPageOrigin(httplib::Server* server, const std::string& origin) {
+    server->Options("/api/.*", [origin](const Request& req, Response& res) {
+        if (req.get_header_value("Origin") != origin) return SendError(res, 403, "This origin may not use the API.");
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
+    server->set_post_routing_handler([origin](const Request& req, Response& res) {
+        if (req.path.compare(0, 5, "/api/") != 0 || req.get_header_value("Origin") != origin) return;
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Access-Control-Expose-Headers", "Retry-After, Location");
+        res.set_header("Vary", "Origin");
+    });
+}
+
+// ---- Wiring
+
+std::string RouteOf(const std::string& method, const std::string& path) {
+    static const struct {
+        const char* prefix;
+        const char* route;
+    } Prefixes[] = {
+        {"/api/runs/", "/api/runs/{id}"}, {"/api/boards/", "/api/boards/{board}"}, {"/board", "/board"},
+        {"/play", "/play/"},              {"/healthz", "/healthz"},                {"/metrics", "/metrics"},
+    };
+    if (path == "/api/runs") return method + " /api/runs";
+    for (const auto& entry : Prefixes) {
+        if (path.compare(0, strlen(entry.prefix), entry.prefix) != 0) continue;
+        std::string route = entry.route;
+        if (route == "/api/runs/{id}" && path.size() > 7 && path.compare(path.size() - 7, 7, "/replay") == 0)
+            route += "/replay";
+        if (route == "/api/boards/{board}" && path.find("/around/") != std::string::npos) route += "/around/{name}";
+        return method + " " + route;
+    }
+    return method + " other";
+}
+
+// Runs a handler so that nothing it throws leaves it: the request gets a 500 instead.
+template <class Body>
+static void Guarded(Response& res, Body body) {
+    try {
+        body();
+    } catch (...) {
+        res = Response();
+        SendError(res, 500, "The server failed on this request.");
+    }
+}
+
+void InstallRoutes(httplib::Server* server, RecordsContext* context) {
+    RecordsContext* c = context;
+    SetRateLimit(&c->submitsByAddress, c->options.submitsPerMinute, c->options.submitsPerMinute / 2 + 1);
+    SetRateLimit(&c->submitsByName, c->options.namePerMinute, c->options.namePerMinute / 2 + 1);
+    SetRateLimit(&c->readsByAddress, c->options.readsPerMinute, c->options.readsPerMinute / 4 + 1);
+    server->Post("/api/runs", [c](const Request& req, Response& res, const httplib::ContentReader& reader) {
+        Guarded(res, [&] { PostRun(c, req, res, reader); });
+    });
+    server->Get("/api/runs/(\\d+)", [c](const Request& req, Response& res) { Guarded(res, [&] { GetRun(c, req, res); }); });
+    server->Get("/api/runs/(\\d+)/replay",
+                [c](const Request& req, Response& res) { Guarded(res, [&] { GetReplay(c, req, res); }); });
+    server->Get("/api/boards/([a-z]+)", [c](const Request& req, Response& res) { Guarded(res, [&] { GetBoard(c, req, res); }); });
+    server->Get("/api/boards/([a-z]+)/around/([^/]+)",
+                [c](const Request& req, Response& res) { Guarded(res, [&] { GetAround(c, req, res); }); });
+    server->Get("/board", [](const Request&, Response& res) { res.set_redirect("/board/all"); });
+    server->Get("/board/([a-z]+)", [c](const Request& req, Response& res) { Guarded(res, [&] { GetBoardPage(c, req, res); }); });
+    server->Get("/", [](const Request&, Response& res) { res.set_redirect("/board/all"); });
+    if (!c->options.site.empty()) {
+        server->Get("/play", [](const Request&, Response& res) { res.set_redirect("/play/"); });
+        server->Get("/play/(.*)", [c](const Request& req, Response& res) { Guarded(res, [&] { GetSiteFile(c, req, res); }); });
+    }
+    if (!c->options.allowOrigin.empty()) AllowPageOrigin(server, c->options.allowOrigin);
+    server->Get("/healthz", [c](const Request& req, Response& res) { Guarded(res, [&] { GetHealth(c, req, res); }); });
+    server->Get("/metrics", [c](const Request& req, Response& res) { Guarded(res, [&] { GetMetrics(c, req, res); }); });
+    // Refusals made by the library itself (no route, a body too large, a malformed request) get
+    // the same JSON shape as the API's own.
+    server->set_error_handler(httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        SendError(res, res.status, DefaultError(res.status));
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    server->set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
+        res = Response();
+        SendError(res, 500, "The server failed on this request.");
+    });
+    // A declared length over the limit is refused before a byte of the body is read.
+    server->set_pre_routing_handler([](const Request& req, Response& res) {
+        if (!req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
+        std::string text = req.get_header_value("Content-Length");
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long length = strtoull(text.c_str(), &end, 10);
+        bool number = !text.empty() && text[0] != '-' && !errno && *end == 0;
+        if (number && length <= MaxReplayBodyBytes) return httplib::Server::HandlerResponse::Unhandled;
+        res.set_header("Connection", "close");
+        SendError(res, number ? 413 : 400, number ? DefaultError(413) : "The Content-Length is not a number.");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server->set_logger([c](const Request& req, const Response& res) {
+        CountRequest(c->metrics, RouteOf(req.method, req.path), res.status);
+    });
+}

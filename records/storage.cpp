@@ -1,0 +1,462 @@
+#include "storage.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "boards.h"
+
+// The schema, one numbered step after another; a database records the steps it has taken.
+// {ID} and {BYTES} become each back end's own words for a growing key and a file's bytes.
+static const char* const Migrations[] = {
+    // 1: players, replay files by their SHA-256, runs with their queue state, and boards.
+    "CREATE TABLE players (id {ID}, name TEXT NOT NULL, name_key TEXT NOT NULL UNIQUE,"
+    " key_hash TEXT NOT NULL, created_ms BIGINT NOT NULL);"
+    "CREATE TABLE replays (sha256 TEXT PRIMARY KEY, bytes {BYTES} NOT NULL);"
+    "CREATE TABLE runs (id {ID}, player_id BIGINT NOT NULL REFERENCES players(id),"
+    " sha256 TEXT NOT NULL UNIQUE REFERENCES replays(sha256), state TEXT NOT NULL,"
+    " verdict TEXT NOT NULL DEFAULT '', outcome INTEGER NOT NULL DEFAULT 0,"
+    " time_ms INTEGER NOT NULL DEFAULT 0, kills INTEGER NOT NULL DEFAULT 0, frames INTEGER NOT NULL,"
+    " accepted_ms BIGINT NOT NULL, day TEXT NOT NULL, month TEXT NOT NULL, daily_day TEXT,"
+    " lease_until_ms BIGINT NOT NULL DEFAULT 0, claim TEXT NOT NULL DEFAULT '',"
+    " verifications INTEGER NOT NULL DEFAULT 0, verify_ms INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX runs_by_state ON runs (state, id);"
+    "CREATE TABLE board (board TEXT NOT NULL, period TEXT NOT NULL,"
+    " player_id BIGINT NOT NULL REFERENCES players(id), run_id BIGINT NOT NULL REFERENCES runs(id),"
+    " time_ms INTEGER NOT NULL, kills INTEGER NOT NULL, accepted_ms BIGINT NOT NULL,"
+    " PRIMARY KEY (board, period, player_id));"
+    "CREATE INDEX board_order ON board (board, period, time_ms, run_id);",
+    // 2: each board row keeps its place, so that reading a page or a player's neighbours is an
+    // index range rather than a count of everyone ahead.
+    "ALTER TABLE board ADD COLUMN place BIGINT NOT NULL DEFAULT 0;"
+    "UPDATE board SET place = (SELECT COUNT(*) FROM board AS ahead WHERE ahead.board = board.board"
+    " AND ahead.period = board.period AND (ahead.time_ms < board.time_ms"
+    " OR (ahead.time_ms = board.time_ms AND ahead.run_id <= board.run_id)));"
+    "CREATE INDEX board_places ON board (board, period, place);",
+};
+static const int MigrationCount = sizeof Migrations / sizeof Migrations[0];
+
+enum MigrationStatement { MsBegin, MsCommit, MsRollback, MsNewest, MsRecord, MigrationStatementCount };
+
+static const char* const SqliteMigrationStatements[MigrationStatementCount] = {
+    "BEGIN IMMEDIATE", "COMMIT", "ROLLBACK", "SELECT COALESCE(MAX(number), 0) FROM migrations",
+    "INSERT INTO migrations (number, applied_ms) VALUES (?, ?)",
+};
+static const char* const PostgresMigrationStatements[MigrationStatementCount] = {
+    "BEGIN", "COMMIT", "ROLLBACK", "SELECT COALESCE(MAX(number), 0) FROM migrations",
+    "INSERT INTO migrations (number, applied_ms) VALUES (?, ?)",
+};
+static const bool NoBinaryResults[64] = {};
+
+enum Statement {
+    StBegin, StCommit, StRollback,
+    StFindPlayer, StAddPlayer, StAddReplay, StAddRun,
+    StFindRun, StFindRunBySha, StReadReplay, StReplayBySha,
+    StCountQueued, StCountStates,
+    StClaim, StFinish, StLockBoard, StMakeRoom, StPlaceOnBoard,
+    StReadBoard, StPlayerEntry, StRankOf,
+    StatementCount
+};
+
+#define RUN_COLUMNS                                                                                           \
+    "SELECT runs.id, runs.player_id, players.name, runs.state, runs.verdict, runs.outcome, runs.time_ms,"  \
+    " runs.kills, runs.frames, runs.accepted_ms, runs.sha256, COALESCE(runs.daily_day, ''),"              \
+    " runs.verifications FROM runs JOIN players ON players.id = runs.player_id"
+#define CLAIM_CANDIDATE                                                                                       \
+    "SELECT id FROM runs WHERE state = 'queued' OR (state = 'verifying' AND lease_until_ms < ?)"          \
+    " ORDER BY id LIMIT 1"
+#define CLAIM_UPDATE "UPDATE runs SET state = 'verifying', lease_until_ms = ?, claim = ? WHERE id = ("
+#define CLAIM_RETURNING ") RETURNING id, frames, sha256"
+
+// What differs between the back ends: how a writing transaction starts, and how a claim skips
+// the rows other servers are claiming at that moment.
+struct StatementText {
+    const char* sqlite;
+    const char* postgres;  // null: the same as SQLite's
+    bool binaryResult;     // its one column is a file's bytes
+};
+
+static const StatementText Statements[StatementCount] = {
+    {"BEGIN IMMEDIATE", "BEGIN", false},
+    {"COMMIT", nullptr, false},
+    {"ROLLBACK", nullptr, false},
+    {"SELECT id, name, key_hash FROM players WHERE name_key = ?", nullptr, false},
+    {"INSERT INTO players (name, name_key, key_hash, created_ms) VALUES (?, ?, ?, ?) RETURNING id", nullptr, false},
+    {"INSERT INTO replays (sha256, bytes) VALUES (?, ?) ON CONFLICT (sha256) DO NOTHING", nullptr, false},
+    {"INSERT INTO runs (player_id, sha256, state, frames, accepted_ms, day, month, daily_day)"
+     " VALUES (?, ?, 'queued', ?, ?, ?, ?, ?) RETURNING id",
+     nullptr, false},
+    {RUN_COLUMNS " WHERE runs.id = ?", nullptr, false},
+    {RUN_COLUMNS " WHERE runs.sha256 = ?", nullptr, false},
+    {"SELECT replays.bytes FROM replays JOIN runs ON runs.sha256 = replays.sha256 WHERE runs.id = ?", nullptr, true},
+    {"SELECT bytes FROM replays WHERE sha256 = ?", nullptr, true},
+    {"SELECT COUNT(*) FROM runs WHERE state = 'queued'", nullptr, false},
+    {"SELECT state, COUNT(*) FROM runs GROUP BY state", nullptr, false},
+    {CLAIM_UPDATE CLAIM_CANDIDATE CLAIM_RETURNING, CLAIM_UPDATE CLAIM_CANDIDATE " FOR UPDATE SKIP LOCKED" CLAIM_RETURNING,
+     false},
+    {"UPDATE runs SET state = ?, verdict = ?, outcome = ?, time_ms = ?, kills = ?, verify_ms = ?,"
+     " verifications = verifications + 1, claim = '' WHERE id = ? AND state = 'verifying' AND claim = ?"
+     " RETURNING player_id, accepted_ms, day, month, COALESCE(daily_day, '')",
+     nullptr, false},
+    // Writers of one board take turns: on SQLite every writer does already.
+    {"SELECT ?", "SELECT pg_advisory_xact_lock(hashtext(?))", false},
+    {"UPDATE board SET place = place + 1 WHERE board = ? AND period = ? AND place >= ? AND place < ?", nullptr, false},
+    {"INSERT INTO board (board, period, player_id, run_id, time_ms, kills, accepted_ms, place)"
+     " VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (board, period, player_id) DO UPDATE SET run_id = excluded.run_id,"
+     " time_ms = excluded.time_ms, kills = excluded.kills, accepted_ms = excluded.accepted_ms, place = excluded.place",
+     nullptr, false},
+    {"SELECT board.run_id, players.name, board.time_ms, board.kills, board.accepted_ms, board.place FROM board"
+     " JOIN players ON players.id = board.player_id WHERE board.board = ? AND board.period = ?"
+     " AND board.place > ? AND board.place <= ? ORDER BY board.place",
+     nullptr, false},
+    {"SELECT run_id, time_ms, place FROM board WHERE board = ? AND period = ? AND player_id = ?", nullptr, false},
+    // Counted only when a board changes. Two index ranges rather than one OR, so that neither
+    // back end walks the whole board.
+    {"SELECT (SELECT COUNT(*) FROM board WHERE board = ? AND period = ? AND time_ms < ?)"
+     " + (SELECT COUNT(*) FROM board WHERE board = ? AND period = ? AND time_ms = ? AND run_id < ?)",
+     nullptr, false},
+};
+
+static long long Number(const std::string& text) { return strtoll(text.c_str(), nullptr, 10); }
+
+static std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (std::string::size_type at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+static bool Exec(Storage* storage, StorageConnection* c, const char* sql, std::string* why) {
+    return storage->kind == StorageSqlite ? ExecSqlite(&c->lite, sql, why) : ExecPostgres(&c->pg, sql, why);
+}
+
+static SqlStatus Run(Storage* storage, StorageConnection* c, int statement, const std::vector<SqlParam>& params,
+                     SqlRows* rows, std::string* why) {
+    return storage->kind == StorageSqlite ? RunSqlite(&c->lite, statement, params, rows, why)
+                                          : RunPostgres(&c->pg, statement, params, rows, why);
+}
+
+static bool Prepare(Storage* storage, StorageConnection* c, const char* const* sqls, const bool* binary, int count,
+                    std::string* why) {
+    return storage->kind == StorageSqlite ? PrepareSqlite(&c->lite, sqls, count, why)
+                                          : PreparePostgres(&c->pg, sqls, binary, count, why);
+}
+
+static bool Connect(Storage* storage, const std::string& target, StorageConnection* c, std::string* why) {
+    return storage->kind == StorageSqlite ? OpenSqlite(target, &c->lite, why) : OpenPostgres(target, &c->pg, why);
+}
+
+static void Disconnect(Storage* storage, StorageConnection* c) {
+    if (storage->kind == StorageSqlite) CloseSqlite(&c->lite);
+    else ClosePostgres(&c->pg);
+}
+
+static bool ApplyMigration(Storage* storage, StorageConnection* c, int number, std::string* why) {
+    SqlRows rows;
+    std::string sql = Replace(Migrations[number - 1], "{ID}",
+                              storage->kind == StorageSqlite ? "INTEGER PRIMARY KEY" : "BIGSERIAL PRIMARY KEY");
+    sql = Replace(sql, "{BYTES}", storage->kind == StorageSqlite ? "BLOB" : "BYTEA");
+    if (Run(storage, c, MsBegin, {}, &rows, why) != SqlDone) return false;
+    bool ok = Exec(storage, c, sql.c_str(), why) &&
+              Run(storage, c, MsRecord, {SqlInt(number), SqlInt(UtcNowMs())}, &rows, why) == SqlDone;
+    std::string ignored;
+    Run(storage, c, ok ? MsCommit : MsRollback, {}, &rows, ok ? why : &ignored);
+    if (!ok) *why = "migration " + std::to_string(number) + " failed: " + *why;
+    return ok;
+}
+
+// Brings the schema up to date; servers starting together on one PostgreSQL take turns.
+static bool Migrate(Storage* storage, StorageConnection* c, std::string* why) {
+    bool postgres = storage->kind == StoragePostgres;
+    if (postgres && !Exec(storage, c, "SELECT pg_advisory_lock(2525)", why)) return false;
+    bool ok = Exec(storage, c,
+                   "CREATE TABLE IF NOT EXISTS migrations (number INTEGER PRIMARY KEY, applied_ms BIGINT NOT NULL)",
+                   why) &&
+              Prepare(storage, c, postgres ? PostgresMigrationStatements : SqliteMigrationStatements,
+                      NoBinaryResults, MigrationStatementCount, why);
+    SqlRows rows;
+    ok = ok && Run(storage, c, MsNewest, {}, &rows, why) == SqlDone;
+    for (int number = ok ? (int)Number(rows[0][0]) + 1 : MigrationCount + 1; number <= MigrationCount && ok; number++)
+        ok = ApplyMigration(storage, c, number, why);
+    std::string ignored;
+    if (postgres) Exec(storage, c, "SELECT pg_advisory_unlock(2525)", &ignored);
+    return ok;
+}
+
+static bool PrepareStatements(Storage* storage, StorageConnection* c, std::string* why) {
+    const char* sqls[StatementCount];
+    bool binary[StatementCount];
+    for (int i = 0; i < StatementCount; i++) {
+        bool own = storage->kind == StoragePostgres && Statements[i].postgres;
+        sqls[i] = own ? Statements[i].postgres : Statements[i].sqlite;
+        binary[i] = Statements[i].binaryResult;
+    }
+    return Prepare(storage, c, sqls, binary, StatementCount, why);
+}
+
+bool OpenStorage(const std::string& url, int connections, bool durable, Storage** out, std::string* why) {
+    Storage* storage = new Storage;
+    std::string target;
+    if (url.compare(0, 7, "sqlite:") == 0) {
+        storage->kind = StorageSqlite, target = url.substr(7);
+    } else if (url.compare(0, 13, "postgresql://") == 0 || url.compare(0, 11, "postgres://") == 0) {
+        storage->kind = StoragePostgres, target = url;
+    } else {
+        *why = "the database must be sqlite:FILE or postgresql://...";
+        delete storage;
+        return false;
+    }
+    if (target.empty()) {
+        *why = "sqlite: needs a file name";
+        delete storage;
+        return false;
+    }
+    bool ok = true;
+    for (int i = 0; i < connections && ok; i++) {
+        StorageConnection* c = new StorageConnection();
+        ok = Connect(storage, target, c, why);
+        if (!ok) {
+            delete c;
+            break;
+        }
+        storage->all.push_back(c);
+        if (i == 0) ok = Migrate(storage, c, why);
+        if (ok && !durable)
+            ok = Exec(storage, c, storage->kind == StorageSqlite ? "PRAGMA synchronous=OFF" : "SET synchronous_commit=off",
+                      why);
+        ok = ok && PrepareStatements(storage, c, why);
+    }
+    if (!ok) {
+        CloseStorage(storage);
+        return false;
+    }
+    storage->idle = storage->all;
+    *out = storage;
+    return true;
+}
+
+void CloseStorage(Storage* storage) {
+    for (StorageConnection* c : storage->all) {
+        Disconnect(storage, c);
+        delete c;
+    }
+    delete storage;
+}
+
+static StorageConnection* Take(Storage* storage) {
+    std::unique_lock<std::mutex> hold(storage->lock);
+    storage->returned.wait(hold, [storage] { return !storage->idle.empty(); });
+    StorageConnection* c = storage->idle.back();
+    storage->idle.pop_back();
+    return c;
+}
+
+static void GiveBack(Storage* storage, StorageConnection* c) {
+    {
+        std::lock_guard<std::mutex> hold(storage->lock);
+        storage->idle.push_back(c);
+    }
+    storage->returned.notify_one();
+}
+
+// Runs one statement on a pooled connection, outside any transaction.
+static SqlStatus RunAlone(Storage* storage, int statement, const std::vector<SqlParam>& params, SqlRows* rows) {
+    std::string why;
+    StorageConnection* c = Take(storage);
+    SqlStatus status = Run(storage, c, statement, params, rows, &why);
+    GiveBack(storage, c);
+    return status;
+}
+
+// Runs `body` inside a transaction on one pooled connection; commits when it returns SqlDone.
+template <class Body>
+static SqlStatus InTransaction(Storage* storage, std::string* why, Body body) {
+    std::unique_lock<std::mutex> turn(storage->writer, std::defer_lock);
+    if (storage->kind == StorageSqlite) turn.lock();
+    StorageConnection* c = Take(storage);
+    SqlRows rows;
+    SqlStatus status = Run(storage, c, StBegin, {}, &rows, why);
+    if (status == SqlDone) status = body(c);
+    if (status == SqlDone) status = Run(storage, c, StCommit, {}, &rows, why);
+    std::string ignored;
+    if (status != SqlDone) Run(storage, c, StRollback, {}, &rows, &ignored);
+    GiveBack(storage, c);
+    return status;
+}
+
+int FindPlayer(Storage* storage, const std::string& nameKey, PlayerRecord* player) {
+    SqlRows rows;
+    if (RunAlone(storage, StFindPlayer, {SqlStr(nameKey)}, &rows) != SqlDone) return -1;
+    if (rows.empty()) return 0;
+    *player = PlayerRecord{Number(rows[0][0]), rows[0][1], rows[0][2]};
+    return 1;
+}
+
+AddResult AddRun(Storage* storage, const NewRun& run, long long* runId, std::string* why) {
+    AddResult refusal = AddFailed;
+    SqlStatus status = InTransaction(storage, why, [&](StorageConnection* c) {
+        SqlRows rows;
+        long long playerId = run.playerId;
+        SqlStatus status = SqlDone;
+        if (!playerId) {
+            status = Run(storage, c, StAddPlayer,
+                         {SqlStr(run.name), SqlStr(run.nameKey), SqlStr(run.keyHash), SqlInt(run.acceptedMs)}, &rows,
+                         why);
+            if (status == SqlConflict) refusal = AddNameTaken;
+            if (status != SqlDone) return status;
+            playerId = Number(rows[0][0]);
+        }
+        status = Run(storage, c, StAddReplay, {SqlStr(run.sha256), SqlBlob(run.bytes)}, &rows, why);
+        if (status != SqlDone) return status;
+        SqlParam daily = run.dailyDay.empty() ? SqlNothing() : SqlStr(run.dailyDay);
+        status = Run(storage, c, StAddRun,
+                     {SqlInt(playerId), SqlStr(run.sha256), SqlInt(run.frames), SqlInt(run.acceptedMs),
+                      SqlStr(run.day), SqlStr(run.month), daily},
+                     &rows, why);
+        if (status == SqlConflict) refusal = AddDuplicate;
+        if (status == SqlDone) *runId = Number(rows[0][0]);
+        return status;
+    });
+    return status == SqlDone ? AddStored : refusal;
+}
+
+static int ReadRun(Storage* storage, int statement, const SqlParam& key, RunRecord* run) {
+    SqlRows rows;
+    if (RunAlone(storage, statement, {key}, &rows) != SqlDone) return -1;
+    if (rows.empty()) return 0;
+    const SqlRow& r = rows[0];
+    *run = RunRecord{Number(r[0]), Number(r[1]), r[2], r[3], r[4], (int)Number(r[5]), (int)Number(r[6]),
+                     (int)Number(r[7]), (int)Number(r[8]), Number(r[9]), r[10], r[11], (int)Number(r[12])};
+    return 1;
+}
+
+int FindRun(Storage* storage, long long runId, RunRecord* run) { return ReadRun(storage, StFindRun, SqlInt(runId), run); }
+
+int FindRunBySha(Storage* storage, const std::string& sha256, RunRecord* run) {
+    return ReadRun(storage, StFindRunBySha, SqlStr(sha256), run);
+}
+
+int ReadReplay(Storage* storage, long long runId, std::string* bytes) {
+    SqlRows rows;
+    if (RunAlone(storage, StReadReplay, {SqlInt(runId)}, &rows) != SqlDone) return -1;
+    if (rows.empty()) return 0;
+    *bytes = rows[0][0];
+    return 1;
+}
+
+long long CountQueued(Storage* storage) {
+    SqlRows rows;
+    if (RunAlone(storage, StCountQueued, {}, &rows) != SqlDone || rows.empty()) return -1;
+    return Number(rows[0][0]);
+}
+
+bool CountStates(Storage* storage, std::vector<std::pair<std::string, long long>>* counts) {
+    SqlRows rows;
+    if (RunAlone(storage, StCountStates, {}, &rows) != SqlDone) return false;
+    counts->clear();
+    for (const SqlRow& row : rows) counts->push_back({row[0], Number(row[1])});
+    return true;
+}
+
+int ClaimRun(Storage* storage, long long nowMs, long long leaseMs, const std::string& token, RunClaim* claim) {
+    std::string why;
+    bool claimed = false;
+    SqlStatus status = InTransaction(storage, &why, [&](StorageConnection* c) {
+        SqlRows rows;
+        SqlStatus s = Run(storage, c, StClaim, {SqlInt(nowMs + leaseMs), SqlStr(token), SqlInt(nowMs)}, &rows, &why);
+        if (s != SqlDone || rows.empty()) return s;
+        *claim = RunClaim{Number(rows[0][0]), token, (int)Number(rows[0][1]), std::string()};
+        std::string sha = rows[0][2];
+        s = Run(storage, c, StReplayBySha, {SqlStr(sha)}, &rows, &why);
+        if (s == SqlDone && rows.size() == 1) claim->bytes = rows[0][0], claimed = true;
+        return s;
+    });
+    if (status != SqlDone) return -1;
+    return claimed ? 1 : 0;
+}
+
+// A valid won run as a board row would hold it.
+struct BoardEntry {
+    long long playerId, runId;
+    int timeMs, kills;
+    long long acceptedMs;
+};
+
+// Puts a run on a board's period when it is its player's best there: its place is counted, the
+// rows from that place down to the player's old one move one down, and the row is written.
+static SqlStatus PlaceOnBoard(Storage* storage, StorageConnection* c, const std::string& board,
+                              const std::string& period, const BoardEntry& entry, std::string* why) {
+    static const long long Bottom = 1LL << 62;
+    SqlRows rows, count;
+    SqlStatus s = Run(storage, c, StLockBoard, {SqlStr(board + "/" + period)}, &rows, why);
+    if (s == SqlDone) s = Run(storage, c, StPlayerEntry, {SqlStr(board), SqlStr(period), SqlInt(entry.playerId)}, &rows, why);
+    if (s != SqlDone) return s;
+    bool known = !rows.empty();
+    long long oldRun = known ? Number(rows[0][0]) : 0, oldTime = known ? Number(rows[0][1]) : 0;
+    if (known && !(entry.timeMs < oldTime || (entry.timeMs == oldTime && entry.runId < oldRun))) return SqlDone;
+    long long oldPlace = known ? Number(rows[0][2]) : Bottom;
+    s = Run(storage, c, StRankOf,
+            {SqlStr(board), SqlStr(period), SqlInt(entry.timeMs), SqlStr(board), SqlStr(period), SqlInt(entry.timeMs),
+             SqlInt(entry.runId)},
+            &count, why);
+    if (s != SqlDone) return s;
+    long long place = Number(count[0][0]) + 1;
+    s = Run(storage, c, StMakeRoom, {SqlStr(board), SqlStr(period), SqlInt(place), SqlInt(oldPlace)}, &rows, why);
+    if (s != SqlDone) return s;
+    return Run(storage, c, StPlaceOnBoard,
+               {SqlStr(board), SqlStr(period), SqlInt(entry.playerId), SqlInt(entry.runId), SqlInt(entry.timeMs),
+                SqlInt(entry.kills), SqlInt(entry.acceptedMs), SqlInt(place)},
+               &rows, why);
+}
+
+int FinishRun(Storage* storage, const RunClaim& claim, const RunVerdict& verdict, std::string* why) {
+    bool held = false;
+    SqlStatus status = InTransaction(storage, why, [&](StorageConnection* c) {
+        SqlRows rows;
+        SqlStatus s = Run(storage, c, StFinish,
+                          {SqlStr(verdict.state), SqlStr(verdict.verdict), SqlInt(verdict.outcome),
+                           SqlInt(verdict.timeMs), SqlInt(verdict.kills), SqlInt(verdict.verifyMs),
+                           SqlInt(claim.runId), SqlStr(claim.token)},
+                          &rows, why);
+        if (s != SqlDone || rows.empty()) return s;
+        held = true;
+        if (verdict.state != "valid" || verdict.outcome != 1) return SqlDone;
+        SqlRow facts = rows[0];
+        const std::string periods[4][2] = {{"all", "all"}, {"month", facts[3]}, {"day", facts[2]}, {"daily", facts[4]}};
+        BoardEntry entry = {Number(facts[0]), claim.runId, verdict.timeMs, verdict.kills, Number(facts[1])};
+        for (int i = 0; i < 4 && s == SqlDone; i++) {
+            if (!periods[i][1].empty()) s = PlaceOnBoard(storage, c, periods[i][0], periods[i][1], entry, why);
+        }
+        return s;
+    });
+    if (status != SqlDone) return -1;
+    return held ? 1 : 0;
+}
+
+bool ReadBoard(Storage* storage, const std::string& board, const std::string& period, long long offset, int limit,
+               std::vector<BoardRow>* out) {
+    SqlRows rows;
+    if (RunAlone(storage, StReadBoard, {SqlStr(board), SqlStr(period), SqlInt(offset), SqlInt(offset + limit)}, &rows) !=
+        SqlDone)
+        return false;
+    out->clear();
+    for (const SqlRow& r : rows)
+        out->push_back(BoardRow{Number(r[5]), r[1], (int)Number(r[2]), (int)Number(r[3]), Number(r[4]), Number(r[0])});
+    return true;
+}
+
+int PlayerRank(Storage* storage, const std::string& board, const std::string& period, long long playerId,
+               long long* rank) {
+    SqlRows rows;
+    if (RunAlone(storage, StPlayerEntry, {SqlStr(board), SqlStr(period), SqlInt(playerId)}, &rows) != SqlDone) return -1;
+    if (rows.empty()) return 0;
+    *rank = Number(rows[0][2]);
+    return 1;
+}
+
+int RunRank(Storage* storage, const RunRecord& run, long long* rank) {
+    SqlRows rows;
+    if (RunAlone(storage, StPlayerEntry, {SqlStr("all"), SqlStr("all"), SqlInt(run.playerId)}, &rows) != SqlDone)
+        return -1;
+    if (rows.empty() || Number(rows[0][0]) != run.id) return 0;
+    *rank = Number(rows[0][2]);
+    return 1;
+}

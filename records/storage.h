@@ -1,0 +1,123 @@
+// Where the server keeps players, runs, replay files and boards: one small interface over
+// SQLite (one file) and PostgreSQL (several servers sharing one database and one queue).
+// Every call takes a connection of its own from a pool, so any thread may call any of them.
+#pragma once
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "storage_postgres.h"
+#include "storage_sqlite.h"
+
+enum StorageKind { StorageSqlite, StoragePostgres };
+
+// One connection of the chosen kind.
+struct StorageConnection {
+    SqliteConnection lite;
+    PostgresConnection pg;
+};
+
+// The open database: its kind and a pool of connections.
+struct Storage {
+    StorageKind kind;
+    std::mutex lock;
+    std::condition_variable returned;
+    std::vector<StorageConnection*> idle;
+    std::vector<StorageConnection*> all;
+    std::mutex writer;  // SQLite has one writer at a time: waiting here beats its busy handler's sleeps
+};
+
+// A claimed name.
+struct PlayerRecord {
+    long long id;
+    std::string name;
+    std::string keyHash;  // SHA-256 of the player's key, in hex
+};
+
+// A run as stored, with its player's name.
+struct RunRecord {
+    long long id;
+    long long playerId;
+    std::string name;
+    std::string state;  // queued, verifying, valid, invalid or unreadable
+    std::string verdict;
+    int outcome, timeMs, kills, frames;
+    long long acceptedMs;
+    std::string sha256;
+    std::string dailyDay;  // the daily board's day it stands on, or empty
+    int verifications;     // how many verdicts were recorded (one, once verified)
+};
+
+// A run to store: the file and the facts its header gave, and the player (or the name to claim).
+struct NewRun {
+    long long playerId;    // 0: claim `name` with `keyHash` in the same transaction
+    std::string name, nameKey, keyHash;
+    std::string sha256, bytes;
+    int frames;
+    long long acceptedMs;
+    std::string day, month, dailyDay;
+};
+
+enum AddResult { AddStored, AddNameTaken, AddDuplicate, AddFailed };
+
+// A run taken from the queue by one verifier, with its file.
+struct RunClaim {
+    long long runId;
+    std::string token;  // who holds it; only the holder can record the verdict
+    int frames;
+    std::string bytes;
+};
+
+// What the verifier found.
+struct RunVerdict {
+    std::string state;  // valid, invalid or unreadable
+    std::string verdict;
+    int outcome, timeMs, kills;
+    int verifyMs;
+};
+
+// One row of a board.
+struct BoardRow {
+    long long rank;
+    std::string name;
+    int timeMs, kills;
+    long long acceptedMs;
+    long long runId;
+};
+
+// Opens "sqlite:FILE" or "postgresql://...", migrates the schema and prepares the statements.
+// `durable` off lets a benchmark fill a database without a sync per commit.
+bool OpenStorage(const std::string& url, int connections, bool durable, Storage** storage, std::string* why);
+// Closes every connection.
+void CloseStorage(Storage* storage);
+
+// Finds a player by the name's lower-case form: 1 found, 0 none, -1 the database failed.
+int FindPlayer(Storage* storage, const std::string& nameKey, PlayerRecord* player);
+// Stores a run (and claims its name when it has no player yet) in one transaction.
+AddResult AddRun(Storage* storage, const NewRun& run, long long* runId, std::string* why);
+// Finds a run by number or by its file's SHA-256: 1 found, 0 none, -1 failed.
+int FindRun(Storage* storage, long long runId, RunRecord* run);
+int FindRunBySha(Storage* storage, const std::string& sha256, RunRecord* run);
+// The run's replay file: 1 found, 0 none, -1 failed.
+int ReadReplay(Storage* storage, long long runId, std::string* bytes);
+// Runs waiting for a verifier; -1 when the database failed.
+long long CountQueued(Storage* storage);
+// Runs by state, for the metrics; false when the database failed.
+bool CountStates(Storage* storage, std::vector<std::pair<std::string, long long>>* counts);
+
+// Takes the oldest queued run, or one whose verifier's lease ran out, for `leaseMs`: 1 claimed,
+// 0 nothing to do, -1 failed.
+int ClaimRun(Storage* storage, long long nowMs, long long leaseMs, const std::string& token, RunClaim* claim);
+// Records the verdict and places a valid won run on its boards, once: 1 done, 0 the claim was
+// lost to another verifier, -1 failed.
+int FinishRun(Storage* storage, const RunClaim& claim, const RunVerdict& verdict, std::string* why);
+
+// A page of a board's period, best first; false when the database failed.
+bool ReadBoard(Storage* storage, const std::string& board, const std::string& period, long long offset, int limit,
+               std::vector<BoardRow>* rows);
+// Where a player stands on a board's period: 1 with the rank, 0 not on it, -1 failed.
+int PlayerRank(Storage* storage, const std::string& board, const std::string& period, long long playerId,
+               long long* rank);
+// The rank of a run on the all-time board when it is its player's best there: 1, 0 not, -1 failed.
+int RunRank(Storage* storage, const RunRecord& run, long long* rank);

@@ -1,0 +1,222 @@
+#include "records_client/board_client.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <SDL.h>
+
+#include "records_client/http.h"
+#include "records_client/json_text.h"
+#include "shell/files.h"
+
+const char PlayerKeyFileName[] = "records.key";
+const char BoardSettingsFileName[] = "settings.ini";
+
+// A submission carries up to 2 MB; a slow link gets its time. Reads are small.
+static const int SendTimeoutSeconds = 60, ReadTimeoutSeconds = 15;
+static const int PollSeconds = 2;
+
+// The server's address without a trailing slash, so that paths join it once.
+static std::string ServerBase(const std::string& server) {
+    std::string base = server;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base;
+}
+
+static std::string UrlEncoded(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += (char)c;
+        } else {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The server's own sentence for a refusal, or one made from the status when it gave none.
+static std::string RefusalText(const HttpAnswer& answer) {
+    std::string why = JsonStringField(answer.body, "error");
+    if (!why.empty()) return why;
+    return "The server answered " + std::to_string(answer.status) + ".";
+}
+
+static std::string NotSentSentence(const std::string& why) {
+    return "not sent: " + why;
+}
+
+void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* result) {
+    HttpRequest request = {"POST", ServerBase(player.server) + "/api/runs?name=" + UrlEncoded(player.name),
+                           player.key.empty() ? std::string() : "Bearer " + player.key, bytes, SendTimeoutSeconds};
+    HttpAnswer answer;
+    *result = SendResult{SendWaiting, 0, std::string(), std::string()};
+    if (!HttpExchange(request, &answer)) {
+        result->sentence = NotSentSentence("The server at " + player.server + " did not answer (" + answer.failure + ").");
+        return;
+    }
+    long long runId = JsonNumberField(answer.body, "id");
+    if ((answer.status == 200 || answer.status == 202) && runId > 0) {
+        result->outcome = SendAccepted;
+        result->runId = runId;
+        result->key = JsonStringField(answer.body, "key");
+        result->sentence = "sent: run " + std::to_string(runId) + (answer.status == 200 ? ", sent before" : "");
+        return;
+    }
+    // Too many requests, a busy server or a failing one may take the same file later.
+    if (answer.status == 429 || answer.status >= 500) {
+        result->sentence = NotSentSentence(RefusalText(answer));
+        return;
+    }
+    result->outcome = SendRefused;
+    result->sentence = "refused: " + RefusalText(answer);
+}
+
+bool StandingIsFinal(const std::string& state) {
+    return state == "valid" || state == "invalid" || state == "unreadable";
+}
+
+// The run's rank on today's board, when it is the player's best there; 0 otherwise.
+static long long RankToday(const std::string& server, const std::string& name, long long runId) {
+    HttpRequest request = {"GET", ServerBase(server) + "/api/boards/day/around/" + UrlEncoded(name) + "?span=0",
+                           std::string(), std::string(), ReadTimeoutSeconds};
+    HttpAnswer answer;
+    std::string rows, row;
+    if (!HttpExchange(request, &answer) || answer.status != 200) return 0;
+    if (!JsonField(answer.body, "rows", &rows) || !JsonItem(rows, 0, &row)) return 0;
+    return JsonNumberField(row, "run") == runId ? JsonNumberField(row, "rank") : 0;
+}
+
+std::string StandingSentence(const RunStanding& s) {
+    if (!s.known) return s.sentence;
+    if (s.state == "queued" || s.state == "verifying") return "verifying";
+    if (s.state != "valid") {
+        // The verifier's line already starts with its verdict ("invalid: world differs ...").
+        if (s.verdict.compare(0, s.state.size(), s.state) == 0) return s.verdict;
+        return s.state + (s.verdict.empty() ? "" : ": " + s.verdict);
+    }
+    if (s.outcome != "won") return "valid: a " + s.outcome + " run; only won runs are ranked";
+    std::string day = s.rankDay ? "rank " + std::to_string(s.rankDay) + " today" : "not your best today";
+    std::string all = s.rankAll ? "rank " + std::to_string(s.rankAll) + " of all time" : "not your best of all time";
+    return "valid: " + day + ", " + all;
+}
+
+void ReadRunStanding(const std::string& server, const std::string& name, long long runId, RunStanding* s) {
+    HttpRequest request = {"GET", ServerBase(server) + "/api/runs/" + std::to_string(runId), std::string(),
+                           std::string(), ReadTimeoutSeconds};
+    HttpAnswer answer;
+    *s = RunStanding{false, std::string(), std::string(), std::string(), 0, 0, std::string()};
+    if (!HttpExchange(request, &answer)) {
+        s->sentence = "The server at " + server + " did not answer (" + answer.failure + ").";
+        return;
+    }
+    if (answer.status != 200) {
+        s->sentence = RefusalText(answer);
+        return;
+    }
+    s->known = true;
+    s->state = JsonStringField(answer.body, "state");
+    s->verdict = JsonStringField(answer.body, "verdict");
+    s->outcome = JsonStringField(answer.body, "outcome");
+    s->rankAll = JsonNumberField(answer.body, "rank");
+    if (s->state == "valid" && s->outcome == "won") s->rankDay = RankToday(server, name, runId);
+    s->sentence = StandingSentence(*s);
+}
+
+bool WaitForVerdict(const std::string& server, const std::string& name, long long runId, int seconds,
+                    void (*tell)(const std::string& line, void* data), void* data, const volatile bool* stop,
+                    RunStanding* standing) {
+    std::string told;
+    Uint32 start = SDL_GetTicks();
+    for (;;) {
+        ReadRunStanding(server, name, runId, standing);
+        if (standing->sentence != told) tell(standing->sentence, data);
+        told = standing->sentence;
+        if (standing->known && StandingIsFinal(standing->state)) return true;
+        for (int waited = 0; waited < PollSeconds * 10; waited++) {
+            if (stop && *stop) return false;
+            if (SDL_GetTicks() - start > (Uint32)seconds * 1000) return false;
+            SDL_Delay(100);
+        }
+    }
+}
+
+// ---- The player's folder
+
+static bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
+    return true;
+}
+
+static std::string ReadWholeFile(const char* path) {
+    std::string text;
+    FILE* in = fopen(path, "rb");
+    if (!in) return text;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0 && text.size() < (1 << 20)) text.append(chunk, got);
+    fclose(in);
+    return text;
+}
+
+// Calls line for each line of text with its trailing CR and spaces cut.
+template <class Line>
+static void EachLine(const std::string& text, Line line) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string one = text.substr(at, end - at);
+        while (!one.empty() && (one.back() == '\r' || one.back() == ' ' || one.back() == '\t')) one.pop_back();
+        line(one);
+        at = end + 1;
+    }
+}
+
+std::string ReadPlayerKey(const char* path, const std::string& name) {
+    std::string key;
+    EachLine(ReadWholeFile(path), [&](const std::string& line) {
+        size_t space = line.find(' ');
+        if (space != std::string::npos && SameName(line.substr(0, space), name)) key = line.substr(space + 1);
+    });
+    return key;
+}
+
+bool KeepPlayerKey(const char* path, const std::string& name, const std::string& key) {
+    std::string text;
+    EachLine(ReadWholeFile(path), [&](const std::string& line) {
+        size_t space = line.find(' ');
+        if (!line.empty() && !(space != std::string::npos && SameName(line.substr(0, space), name))) text += line + "\n";
+    });
+    text += name + " " + key + "\n";
+    return WriteFileAtomicallyAs(path, text.data(), text.size(), 0600);
+}
+
+// "name = value" with spaces round either side; false when the line is not that.
+static bool SettingLine(const std::string& line, std::string* name, std::string* value) {
+    size_t equals = line.find('=');
+    if (equals == std::string::npos || line[0] == '#' || line[0] == ';') return false;
+    size_t nameEnd = equals, valueStart = equals + 1;
+    while (nameEnd > 0 && (line[nameEnd - 1] == ' ' || line[nameEnd - 1] == '\t')) nameEnd--;
+    while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t')) valueStart++;
+    size_t nameStart = 0;
+    while (nameStart < nameEnd && (line[nameStart] == ' ' || line[nameStart] == '\t')) nameStart++;
+    *name = line.substr(nameStart, nameEnd - nameStart);
+    *value = line.substr(valueStart);
+    return true;
+}
+
+void ReadBoardSettings(const char* path, std::string* server, std::string* name) {
+    EachLine(ReadWholeFile(path), [&](const std::string& line) {
+        std::string field, value;
+        if (!SettingLine(line, &field, &value) || value.empty()) return;
+        if (field == "records_server") *server = value;
+        if (field == "records_name") *name = value;
+    });
+}

@@ -1,0 +1,63 @@
+// Sending a run to the board's server and following it to its verdict, in the sentences the
+// player reads (the page says the same ones). Blocking: for the replay tool and the sender's
+// thread. The player's key and board settings live in the player's folder.
+#pragma once
+#include <string>
+
+extern const char PlayerKeyFileName[];      // "records.key": NAME KEY lines, readable by the player alone
+extern const char BoardSettingsFileName[];  // "settings.ini": records_server and records_name are read from it
+
+// Who sends, and where to.
+struct BoardPlayer {
+    std::string server;  // http://host:port, as the player gave it
+    std::string name;    // the name on the board
+    std::string key;     // the name's key; empty until it has one
+};
+
+enum SendOutcome {
+    SendAccepted,  // the server holds the run (new, or the same file sent before)
+    SendRefused,   // the server will never take this file under this name: do not send it again
+    SendWaiting,   // not taken now (no answer, too many requests, server busy): send it later
+};
+
+// What a submission came to.
+struct SendResult {
+    SendOutcome outcome;
+    long long runId;       // when accepted
+    std::string key;       // the name's new key, when this run claimed it
+    std::string sentence;  // the line the player reads
+};
+
+// How a run stands on the server.
+struct RunStanding {
+    bool known;            // the server answered about the run
+    std::string state;     // queued, verifying, valid, invalid, unreadable
+    std::string verdict;   // the verifier's line
+    std::string outcome;   // won, lost or left, once valid
+    long long rankAll;     // its rank of all time; 0 when it is not the player's best there
+    long long rankDay;     // its rank today; 0 when it is not the player's best today
+    std::string sentence;  // the line the player reads
+};
+
+// Posts the replay's bytes to the server under the player's name (with the key, if any).
+void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* result);
+// Asks the server how run runId stands (and, once valid, its rank today for player name).
+void ReadRunStanding(const std::string& server, const std::string& name, long long runId, RunStanding* standing);
+// Whether a state is the verifier's last word.
+bool StandingIsFinal(const std::string& state);
+// The line for a run's state, ranks and verdict.
+std::string StandingSentence(const RunStanding& standing);
+// Polls the run until its verdict or until seconds have passed, calling tell with each new
+// line; true when a verdict came. stop, when set by another thread, ends the wait early.
+bool WaitForVerdict(const std::string& server, const std::string& name, long long runId, int seconds,
+                    void (*tell)(const std::string& line, void* data), void* data, const volatile bool* stop,
+                    RunStanding* standing);
+
+// The key kept for name in the key file; empty when there is none.
+std::string ReadPlayerKey(const char* path, const std::string& name);
+// Keeps name's key in the key file (replacing an older one of that name), readable by the
+// player alone; false when it cannot be written.
+bool KeepPlayerKey(const char* path, const std::string& name, const std::string& key);
+// The board's server and the player's name from a settings file (records_server and
+// records_name lines); what is absent is left as it was.
+void ReadBoardSettings(const char* path, std::string* server, std::string* name);

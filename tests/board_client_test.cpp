@@ -1,0 +1,362 @@
+// The board's client: reading the server's answers, the sentences a player reads, the key and
+// settings in the player's folder, and the game's sender, against a canned server on loopback
+// (against the real server: make test-board).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "frontend/run_timer.h"
+#include "records_client/board_client.h"
+#include "records_client/json_text.h"
+#include "records_client/sender.h"
+#include "replay/recorder.h"
+#include "shell/frame_loop.h"
+#include "shell/options.h"
+#include "shell/records_hooks.h"
+#include "canned_server.h"
+#include "sim_fixture.h"
+#include "test_support.h"
+
+// ---- Reading answers
+
+TEST(BoardJson, FieldsAreFoundWhateverSurroundsThem) {
+    const std::string answer = R"({"note": "a \"quoted\" {brace} [and] , comma", "nested": {"id": 99, "deep": [1, {"id": 98}]},
+        "id": 12, "state": "valid", "rank": null, "text": "caf\u00e9 \ud83d\ude00 \n", "neg": -3})";
+    const struct {
+        const char* field;
+        bool found;
+        long long number;
+        const char* text;
+    } cases[] = {
+        {"id", true, 12, ""},              // the top level's, not the nested ones before it
+        {"state", true, 0, "valid"},
+        {"rank", true, 0, ""},             // null is no number
+        {"text", true, 0, "caf\xc3\xa9 \xf0\x9f\x98\x80 \n"},
+        {"neg", true, -3, ""},
+        {"deep", false, 0, ""},            // only inside another object
+        {"missing", false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::string raw;
+        EXPECT_EQ(JsonField(answer, c.field, &raw), c.found) << c.field;
+        EXPECT_EQ(JsonNumberField(answer, c.field), c.number) << c.field;
+        EXPECT_EQ(JsonStringField(answer, c.field), c.text) << c.field;
+    }
+}
+
+TEST(BoardJson, ArraysAndMalformedAnswers) {
+    std::string rows, row;
+    ASSERT_TRUE(JsonField(R"({"board": "day", "rows": [{"rank": 4, "run": 7}, {"rank": 5, "run": 9}]})", "rows", &rows));
+    ASSERT_TRUE(JsonItem(rows, 1, &row));
+    EXPECT_EQ(JsonNumberField(row, "run"), 9);
+    EXPECT_FALSE(JsonItem(rows, 2, &row));
+    EXPECT_FALSE(JsonItem("[]", 0, &row));
+    // What a proxy or a cut-off answer gives: nothing is found, nothing breaks.
+    for (const char* bad : {"", "<html>502 Bad Gateway</html>", R"({"id": 12, "state": "val)", R"({"id" 12})",
+                            R"({"error": "cut)", "[1, 2]", R"({"id": 1e3})", R"({"a": "\u12"})"}) {
+        EXPECT_EQ(JsonNumberField(bad, "id"), 0) << bad;
+        EXPECT_EQ(JsonStringField(bad, "error"), "") << bad;
+        EXPECT_EQ(JsonStringField(bad, "a"), "") << bad;
+    }
+}
+
+// ---- The sentences
+
+TEST(BoardSentences, EachStateReadsAsThePageSaysIt) {
+    const struct {
+        const char* state;
+        const char* verdict;
+        const char* outcome;
+        long long rankAll, rankDay;
+        const char* line;
+    } cases[] = {
+        {"queued", "", "", 0, 0, "verifying"},
+        {"verifying", "", "", 0, 0, "verifying"},
+        {"valid", "valid: won in 00:05:02:000", "won", 17, 3, "valid: rank 3 today, rank 17 of all time"},
+        {"valid", "", "won", 0, 2, "valid: rank 2 today, not your best of all time"},
+        {"valid", "", "won", 0, 0, "valid: not your best today, not your best of all time"},
+        {"valid", "valid: lost in 00:00:09:000", "lost", 0, 0, "valid: a lost run; only won runs are ranked"},
+        {"invalid", "invalid: world differs at frame 6120", "", 0, 0, "invalid: world differs at frame 6120"},
+        {"invalid", "the verifier ran out of time", "", 0, 0, "invalid: the verifier ran out of time"},
+        {"unreadable", "unreadable: truncated at byte 40", "", 0, 0, "unreadable: truncated at byte 40"},
+    };
+    for (const auto& c : cases) {
+        RunStanding s = {true, c.state, c.verdict, c.outcome, c.rankAll, c.rankDay, ""};
+        EXPECT_EQ(StandingSentence(s), c.line) << c.state << " " << c.verdict;
+    }
+}
+
+// ---- Submissions: the server's answer decides whether the run is kept to send again
+
+static CannedAnswer AnswerFromName(const SeenRequest& request) {
+    // The test picks the answer by the name it sends: name=sNNN answers status NNN.
+    size_t at = request.target.find("name=s");
+    int status = at == std::string::npos ? 500 : atoi(request.target.c_str() + at + 6);
+    switch (status) {
+    case 202: return {202, R"({"id": 41, "state": "queued", "url": "/api/runs/41", "key": "k-new"})", ""};
+    case 200: return {200, R"({"id": 40, "state": "valid", "url": "/api/runs/40"})", ""};
+    case 429: return {429, R"({"error": "Too many requests; wait 30 s."})", "Retry-After: 30\r\n"};
+    case 403: return {403, R"({"error": "The key does not match the name s403."})", ""};
+    case 502: return {502, "<html>Bad Gateway</html>", ""};
+    case 204: return {202, R"({"state": "queued"})", ""};  // accepted, yet no run number
+    default: return {status, R"({"error": "The run was recorded on another map than this server's."})", ""};
+    }
+}
+
+TEST(BoardSubmission, TheAnswerDecidesWhatHappensToTheRun) {
+    CannedServer server(AnswerFromName);
+    const struct {
+        const char* name;
+        SendOutcome outcome;
+        long long runId;
+        const char* key;
+        const char* sentence;
+    } cases[] = {
+        {"s202", SendAccepted, 41, "k-new", "sent: run 41"},
+        {"s200", SendAccepted, 40, "", "sent: run 40, sent before"},
+        {"s429", SendWaiting, 0, "", "not sent: Too many requests; wait 30 s."},
+        {"s503", SendWaiting, 0, "", "not sent: The run was recorded on another map than this server's."},
+        {"s502", SendWaiting, 0, "", "not sent: The server answered 502."},
+        {"s403", SendRefused, 0, "", "refused: The key does not match the name s403."},
+        {"s422", SendRefused, 0, "", "refused: The run was recorded on another map than this server's."},
+        {"s204", SendRefused, 0, "", "refused: The server answered 202."},
+    };
+    for (const auto& c : cases) {
+        SendResult result;
+        SendRun(BoardPlayer{server.Url() + "/", c.name, "secret"}, std::string("Q\0RB\r\n", 6), &result);
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        EXPECT_EQ(result.runId, c.runId) << c.name;
+        EXPECT_EQ(result.key, c.key) << c.name;
+        EXPECT_EQ(result.sentence, c.sentence) << c.name;
+    }
+    // Every one went as the API wants it: the bytes whole, the key as a bearer, the name in the query.
+    for (const SeenRequest& r : server.Seen()) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.target.compare(0, 16, "/api/runs?name=s"), 0) << r.target;
+        EXPECT_EQ(r.authorization, "Bearer secret");
+        EXPECT_EQ(r.contentType, "application/octet-stream");
+        EXPECT_EQ(r.body, std::string("Q\0RB\r\n", 6));
+    }
+}
+
+TEST(BoardSubmission, NamesAreEscapedAndNoKeyMeansNoAuthorization) {
+    CannedServer server(AnswerFromName);
+    SendResult result;
+    SendRun(BoardPlayer{server.Url(), "a b&c=d/é", ""}, "x", &result);
+    ASSERT_EQ(server.Seen().size(), 1u);
+    EXPECT_EQ(server.Seen()[0].target, "/api/runs?name=a%20b%26c%3Dd%2F%C3%A9");
+    EXPECT_EQ(server.Seen()[0].authorization, "");
+}
+
+TEST(BoardSubmission, NoServerKeepsTheRunToSendLater) {
+    std::string url = DeadServerUrl();
+    SendResult result;
+    SendRun(BoardPlayer{url, "alice", ""}, "x", &result);
+    EXPECT_EQ(result.outcome, SendWaiting);
+    std::string expected = "not sent: The server at " + url + " did not answer (";
+    EXPECT_EQ(result.sentence.compare(0, expected.size(), expected), 0) << result.sentence;
+}
+
+static CannedAnswer StandingAnswers(const SeenRequest& request) {
+    if (request.target == "/api/runs/7") return {200, R"({"id": 7, "state": "valid", "outcome": "won", "rank": 12})", ""};
+    if (request.target == "/api/runs/8") return {200, R"({"id": 8, "state": "valid", "outcome": "won", "rank": 2})", ""};
+    if (request.target == "/api/boards/day/around/bob?span=0")
+        return {200, R"({"board": "day", "rows": [{"rank": 3, "name": "bob", "run": 7}]})", ""};
+    return {404, R"({"error": "There is no run with that number."})", ""};
+}
+
+// Today's rank is the run's only when the day's board holds this very run as the player's best.
+TEST(BoardSubmission, TodaysRankBelongsToTheRunItNames) {
+    CannedServer server(StandingAnswers);
+    RunStanding standing;
+    ReadRunStanding(server.Url(), "bob", 7, &standing);
+    EXPECT_EQ(standing.sentence, "valid: rank 3 today, rank 12 of all time");
+    ReadRunStanding(server.Url(), "bob", 8, &standing);
+    EXPECT_EQ(standing.sentence, "valid: not your best today, rank 2 of all time");
+    ReadRunStanding(server.Url(), "bob", 9, &standing);
+    EXPECT_FALSE(standing.known);
+    EXPECT_EQ(standing.sentence, "There is no run with that number.");
+}
+
+// ---- The player's folder
+
+TEST(BoardPlayerFolder, KeysAreKeptPerNameForThePlayerAlone) {
+    EnterTempDir();
+    EXPECT_EQ(ReadPlayerKey(PlayerKeyFileName, "alice"), "");
+    ASSERT_TRUE(KeepPlayerKey(PlayerKeyFileName, "alice", "k1"));
+    ASSERT_TRUE(KeepPlayerKey(PlayerKeyFileName, "bob", "k2"));
+    ASSERT_TRUE(KeepPlayerKey(PlayerKeyFileName, "ALICE", "k3"));  // one name whatever the case
+    EXPECT_EQ(ReadPlayerKey(PlayerKeyFileName, "Alice"), "k3");
+    EXPECT_EQ(ReadPlayerKey(PlayerKeyFileName, "bob"), "k2");
+    EXPECT_EQ(ReadPlayerKey(PlayerKeyFileName, "bo"), "");
+    EXPECT_EQ(ReadFileBytes(PlayerKeyFileName), "bob k2\nALICE k3\n");
+    struct stat info;
+    ASSERT_EQ(stat(PlayerKeyFileName, &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(BoardPlayerFolder, TheBoardSettingsAreReadFromTheSettingsFile) {
+    EnterTempDir();
+    std::string server = "unchanged", name = "unchanged";
+    ReadBoardSettings(BoardSettingsFileName, &server, &name);
+    EXPECT_EQ(server + " " + name, "unchanged unchanged");
+    WriteTextFile(BoardSettingsFileName, "# mine\r\nscale = 2\r\n  records_server =  http://h:8080/ \r\n"
+                                         "records_name=Ann_1\r\nrecords_namex = no\r\nrecords_server =\r\n");
+    ReadBoardSettings(BoardSettingsFileName, &server, &name);
+    EXPECT_EQ(server, "http://h:8080/");
+    EXPECT_EQ(name, "Ann_1");
+}
+
+// ---- The game's sender
+
+class BoardSenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnterTempDir();
+        WriteFixturePlayMedia();
+        ASSERT_TRUE(StartTestGame());
+    }
+    void TearDown() override { StopRecordsSender(); }
+
+    // A game won with a new best time, as the frame loop plays it: bestrun.qreplay is written.
+    static void WinWithANewBest(int runTimeMs) {
+        ScreenState = NewGame;
+        RunFrame();
+        for (int i = 0; i < 3; i++) RunFrame();
+        RunTimeMs = runTimeMs;
+        SaveBestTime();
+        ScreenState = MainMenu;
+        RunFrame();
+    }
+    static int OutboxCount() {
+        int count = 0;
+        for (const std::string& name : FolderNamesIn(OutboxFolder)) count += name.size() > 8;
+        return count;
+    }
+    static std::vector<std::string> FolderNamesIn(const char* folder) {
+        std::vector<std::string> names;
+        if (chdir(folder) != 0) return names;
+        names = FolderNames();
+        EXPECT_EQ(chdir(".."), 0);
+        return names;
+    }
+};
+
+static CannedAnswer AcceptAndJudge(const SeenRequest& request) {
+    if (request.method == "POST") return {202, R"({"id": 5, "state": "queued", "url": "/api/runs/5", "key": "k5"})", ""};
+    if (request.target == "/api/runs/5") return {200, R"({"id": 5, "state": "valid", "outcome": "won", "rank": 1})", ""};
+    return {200, R"({"board": "day", "rows": [{"rank": 1, "run": 5}]})", ""};
+}
+
+TEST_F(BoardSenderTest, WithoutAServerNothingStartsAndNothingIsWritten) {
+    StartBoardSender(nullptr, nullptr);
+    EXPECT_FALSE(RecordsSenderRunning());
+    EXPECT_EQ(RecordsHooks.runWritten, nullptr);
+    EXPECT_EQ(RecordsHooks.afterFrame, nullptr);
+    // A server without a name sends nothing either.
+    WriteTextFile(BoardSettingsFileName, "records_server = http://127.0.0.1:9\n");
+    StartBoardSender(nullptr, nullptr);
+    EXPECT_FALSE(RecordsSenderRunning());
+    WinWithANewBest(5000);
+    std::vector<std::string> names = FolderNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(OutboxFolder)), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(PlayerKeyFileName)), 0);
+}
+
+TEST_F(BoardSenderTest, ANewBestIsSentJudgedAndShownInTheCaption) {
+    CannedServer server(AcceptAndJudge);
+    StartBoardSender(server.Url().c_str(), "alice");
+    ASSERT_TRUE(RecordsSenderRunning());
+    WinWithANewBest(5000);
+    ASSERT_TRUE(RecordsSenderIdle(20000));
+    std::vector<SeenRequest> seen = server.Seen();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0].target, "/api/runs?name=alice");
+    EXPECT_EQ(seen[0].body, ReadFileBytes("bestrun.qreplay"));
+    EXPECT_EQ(seen[1].target, "/api/runs/5");
+    EXPECT_EQ(OutboxCount(), 0);
+    EXPECT_EQ(ReadPlayerKey(PlayerKeyFileName, "alice"), "k5");
+    RunFrame();
+    char* caption = nullptr;
+    SDL_WM_GetCaption(&caption, nullptr);
+    EXPECT_STREQ(caption, "Quorb - valid: rank 1 today, rank 1 of all time");
+    // A slower game is no new best: nothing more is sent.
+    ScreenState = NewGame;
+    RunFrame();
+    RunTimeMs = 9000;
+    SaveBestTime();
+    ScreenState = MainMenu;
+    RunFrame();
+    ASSERT_TRUE(RecordsSenderIdle(5000));
+    EXPECT_EQ(server.Seen().size(), seen.size());
+}
+
+// The frame that wrote the run only hands over its path, even while the server holds the thread.
+TEST_F(BoardSenderTest, AServerThatNeverAnswersDelaysNoFrame) {
+    CannedServer server(AcceptAndJudge, true);
+    StartBoardSender(server.Url().c_str(), "alice");
+    WinWithANewBest(5000);
+    for (int game = 0; game < 3; game++) {
+        ScreenState = NewGame;
+        RunFrame();
+        RunTimeMs = 4000 - game * 100;
+        SaveBestTime();
+        ScreenState = MainMenu;
+        auto start = std::chrono::steady_clock::now();
+        RunFrame();  // writes both files and hands the best one over
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(ms, 200) << "game " << game;
+    }
+    EXPECT_FALSE(RecordsSenderIdle(100));
+}
+
+// A stopped server leaves the run in the outbox; the next start sends it, once.
+TEST_F(BoardSenderTest, ARunThatCannotBeSentWaitsForTheNextStart) {
+    StartBoardSender(DeadServerUrl().c_str(), "alice");
+    WinWithANewBest(5000);
+    ASSERT_TRUE(RecordsSenderIdle(20000));
+    EXPECT_EQ(OutboxCount(), 1);
+    std::string best = ReadFileBytes("bestrun.qreplay");
+    StopRecordsSender();
+
+    CannedServer server(AcceptAndJudge);
+    StartBoardSender(server.Url().c_str(), "alice");
+    ASSERT_TRUE(RecordsSenderIdle(20000));
+    EXPECT_EQ(OutboxCount(), 0);
+    StopRecordsSender();
+    StartBoardSender(server.Url().c_str(), "alice");
+    ASSERT_TRUE(RecordsSenderIdle(20000));
+    int posts = 0;
+    for (const SeenRequest& r : server.Seen()) {
+        if (r.method != "POST") continue;
+        posts++;
+        EXPECT_EQ(r.body, best);
+    }
+    EXPECT_EQ(posts, 1);
+}
+
+// Under --daily every game that comes to its end goes too, a best or not; a game left is not sent.
+TEST_F(BoardSenderTest, ADailyGameThatEndsIsSentAndALeftOneIsNot) {
+    CannedServer server(AcceptAndJudge);
+    WinWithANewBest(3000);  // the record stands before the daily run
+    Launch.daily = true;
+    StartBoardSender(server.Url().c_str(), "alice");
+    WinWithANewBest(9000);  // no new best, yet a daily game that ended
+    ASSERT_TRUE(RecordsSenderIdle(20000));
+    std::vector<SeenRequest> seen = server.Seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].body, ReadFileBytes("lastrun.qreplay"));
+    EXPECT_NE(seen[0].body, ReadFileBytes("bestrun.qreplay"));
+    ScreenState = NewGame;
+    RunFrame();
+    RunFrame();
+    QuitRequested = 1;
+    ReplayProgramEnds();  // the window closed in the middle of a game: the game is left
+    ASSERT_TRUE(RecordsSenderIdle(5000));
+    EXPECT_EQ(server.Seen().size(), seen.size());
+    Launch.daily = false;
+}

@@ -1,0 +1,334 @@
+// The API against a real server on loopback, on SQLite and on PostgreSQL: runs sent, played
+// again by the real verifier and ranked; names and keys; files refused before queuing; boards,
+// pages, the game page, health and metrics; and the server's own refusals to start.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "players.h"
+#include "records_test_support.h"
+#include "replay/format.h"
+#include "storage.h"
+
+using nlohmann::json;
+
+static json Body(const httplib::Result& result) {
+    return result ? json::parse(result->body, nullptr, false) : json();
+}
+
+class ApiTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { db = NewDatabase(GetParam()); }
+    void TearDown() override {
+        if (server.pid > 0) {
+            EXPECT_EQ(StopServer(&server, SIGTERM), 0) << ReadBytes(server.errors);
+        }
+        if (storage) CloseStorage(storage);
+    }
+
+    void Start(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), {"--db", db, "--workers", "2"});  // a test's own settings come last and win
+        ASSERT_TRUE(StartServer(args, &server)) << ReadBytes(server.errors);
+        client.reset(new httplib::Client("127.0.0.1", server.port));
+        client->set_read_timeout(30, 0);
+    }
+
+    // The run's state once the verifier is done with it.
+    json Verified(long long runId) {
+        json run;
+        WaitFor([&] {
+            run = Body(client->Get(("/api/runs/" + std::to_string(runId)).c_str()));
+            std::string state = run.value("state", "");
+            return state == "valid" || state == "invalid" || state == "unreadable";
+        }, 90);
+        return run;
+    }
+
+    // Whether the database holds a run of these bytes.
+    bool Stored(const std::string& bytes) {
+        std::string why;
+        if (!storage) {
+            EXPECT_TRUE(OpenStorage(db, 1, true, &storage, &why)) << why;
+        }
+        RunRecord run;
+        return storage && FindRunBySha(storage, Sha256Hex(bytes.data(), bytes.size()), &run) == 1;
+    }
+
+    std::string db;
+    ServerProcess server = {0, 0, ""};
+    std::unique_ptr<httplib::Client> client;
+    Storage* storage = nullptr;
+};
+
+static std::string Need(const std::string& name) {
+    std::string bytes = Fixture(name);
+    if (bytes.empty()) ADD_FAILURE() << "no fixture " << name << " (run the suite with tests/records/run)";
+    return bytes;
+}
+
+static ReplayResult RecordedResult(const std::string& bytes) {
+    ReplayFile file;
+    char why[160];
+    EXPECT_TRUE(ParseReplay((const uint8_t*)bytes.data(), bytes.size(), &file, why, sizeof why)) << why;
+    return file.result;
+}
+
+TEST_P(ApiTest, WonRunsArePlayedAgainAndRankedByTheVerifiersTime) {
+    std::string first = Need("won-1"), second = Need("won-2");
+    Start();
+    httplib::Result sent = PostRun(*client, "ada", first);
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->status, 202) << sent->body;
+    json accepted = Body(sent);
+    EXPECT_EQ(accepted["state"], "queued");
+    EXPECT_EQ(accepted["url"], "/api/runs/" + std::to_string(accepted["id"].get<long long>()));
+    EXPECT_EQ(accepted["key"].get<std::string>().size(), 64u);
+    long long adaRun = accepted["id"];
+
+    httplib::Result again = PostRun(*client, "ada", first);  // the same file: the same run
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200);
+    EXPECT_EQ(Body(again)["id"], adaRun);
+    EXPECT_FALSE(Body(again).contains("key"));
+
+    httplib::Result bobSent = PostRun(*client, "bob", second);
+    ASSERT_EQ(bobSent->status, 202) << bobSent->body;
+    json bob = Verified(Body(bobSent)["id"]), ada = Verified(adaRun);
+    ASSERT_EQ(ada["state"], "valid") << ada.dump();
+    EXPECT_EQ(ada["verdict"].get<std::string>().substr(0, 11), "valid: won ");
+    EXPECT_EQ(ada["time_ms"], RecordedResult(first).runTimeMs);
+    EXPECT_EQ(ada["kills"], RecordedResult(first).zombiesKilled);
+    ASSERT_EQ(bob["state"], "valid") << bob.dump();
+
+    bool adaFirst = ada["time_ms"].get<int>() <= bob["time_ms"].get<int>();
+    json board = Body(client->Get("/api/boards/all"));
+    ASSERT_EQ(board["rows"].size(), 2u) << board.dump();
+    EXPECT_EQ(board["rows"][0]["name"], adaFirst ? "ada" : "bob");
+    EXPECT_EQ(board["rows"][0]["rank"], 1);
+    EXPECT_EQ(ada["rank"], adaFirst ? 1 : 2);
+    for (const char* name : {"month", "day"}) EXPECT_EQ(Body(client->Get((std::string("/api/boards/") + name).c_str()))["rows"], board["rows"]);
+    json around = Body(client->Get("/api/boards/all/around/BOB?span=0"));
+    ASSERT_EQ(around["rows"].size(), 1u) << around.dump();
+    EXPECT_EQ(around["rows"][0]["name"], "bob");
+    json paged = Body(client->Get("/api/boards/all?offset=1&limit=1"));
+    ASSERT_EQ(paged["rows"].size(), 1u);
+    EXPECT_EQ(paged["rows"][0]["rank"], 2);
+
+    httplib::Result file = client->Get(("/api/runs/" + std::to_string(adaRun) + "/replay").c_str());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->body, first);
+    EXPECT_EQ(file->get_header_value("Content-Type"), "application/octet-stream");
+
+    httplib::Result page = client->Get("/board/all");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find("<td>ada</td>"), std::string::npos);
+    EXPECT_NE(page->body.find("href=\"/play/#watch=" + std::to_string(adaRun) + "\">Watch</a>"), std::string::npos);
+    EXPECT_NE(page->body.find("Fair rules"), std::string::npos);
+}
+
+TEST_P(ApiTest, AClaimedNameNeedsItsKey) {
+    Start();
+    json claimed = Body(PostRun(*client, "Ada", Need("left-1")));
+    std::string key = claimed.value("key", "");
+    ASSERT_EQ(key.size(), 64u) << claimed.dump();
+    const struct {
+        const char* name;
+        const char* fixture;
+        std::string key;
+        int status;
+    } cases[] = {
+        {"Ada", "left-2", "", 401},
+        {"ada", "left-2", std::string(64, '0'), 403},
+        {"ADA", "left-2", "not even hex", 403},
+        {"ada", "left-2", key, 202},
+        {"ADA", "left-3", key, 202},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = Need(c.fixture);
+        httplib::Result result = PostRun(*client, c.name, bytes, c.key);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, c.status) << c.name << " " << c.key << " " << result->body;
+        EXPECT_EQ(Stored(bytes), c.status == 202) << c.name;
+        if (c.status == 202) {
+            EXPECT_FALSE(Body(result).contains("key"));  // shown once, at the claim only
+        } else {
+            EXPECT_TRUE(Body(result)["error"].is_string());
+        }
+    }
+    EXPECT_EQ(Body(client->Get(("/api/runs/" + std::to_string(claimed["id"].get<long long>())).c_str()))["name"], "Ada");
+}
+
+// A replay with a field of its header changed.
+static std::string Patched(std::string bytes, size_t at, const std::string& with) {
+    bytes.replace(at, with.size(), with);
+    return bytes;
+}
+
+TEST_P(ApiTest, FilesThatCannotRankAreRefusedWithTheReasonAndNotStored) {
+    std::string good = Need("left-4");
+    std::string version1 = ReadBytes(std::string(QUORB_RECORDS_SOURCE_DIR) + "/data/version1.qreplay");
+    ASSERT_FALSE(version1.empty());
+    const struct {
+        const char* what;
+        std::string name, bytes, type;
+        int status;
+        const char* reason;
+    } cases[] = {
+        {"format version 1", "ada", version1, "application/octet-stream", 422, "version 1"},
+        {"another game version", "ada", Patched(good, 8, std::string("0.0.1\0\0\0", 8)), "application/octet-stream", 422,
+         "game version 0.0.1"},
+        {"another map", "ada", Patched(good, 24, "XXXXXXXX"), "application/octet-stream", 422, "another map"},
+        {"not a replay", "ada", "GIF89a....", "application/octet-stream", 400, "not a replay"},
+        {"truncated", "ada", good.substr(0, good.size() - 1), "application/octet-stream", 400, "truncated"},
+        {"empty", "ada", "", "application/octet-stream", 400, ".qreplay"},
+        {"a name too short", "ad", good, "application/octet-stream", 400, "3 to 16"},
+        {"markup in the name", "<b>ada</b>", good, "application/octet-stream", 400, "3 to 16"},
+        {"SQL in the name", "a';DELETE--", good, "application/octet-stream", 400, "3 to 16"},
+        {"a form instead of a file", "ada", good, "application/x-www-form-urlencoded", 415, "octet-stream"},
+    };
+    Start();
+    for (const auto& c : cases) {
+        httplib::Result result =
+            client->Post(("/api/runs?name=" + httplib::detail::encode_query_param(c.name)).c_str(), c.bytes, c.type.c_str());
+        ASSERT_TRUE(result) << c.what;
+        EXPECT_EQ(result->status, c.status) << c.what << ": " << result->body;
+        std::string error = Body(result).value("error", "");
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_FALSE(Stored(c.bytes)) << c.what;
+    }
+    EXPECT_EQ(Body(client->Get("/healthz"))["queued"], 0);
+}
+
+TEST_P(ApiTest, EveryRefusalIsAJsonSentence) {
+    Start();
+    const struct {
+        const char* path;
+        int status;
+    } cases[] = {
+        {"/nothing", 404},          {"/api/runs/999999", 404},       {"/api/runs/abc", 404},
+        {"/api/boards/week", 404},  {"/api/boards/all?limit=0", 400}, {"/api/boards/all?limit=101", 400},
+        {"/api/boards/all?offset=-1", 400}, {"/api/boards/month?period=2026-12-01", 400},
+        {"/api/boards/all/around/nobody", 404}, {"/api/boards/all/around/%3Cb%3E", 404},
+        {"/api/runs/99999999999999999999999", 404}, {"/board/week", 404},
+    };
+    for (const auto& c : cases) {
+        httplib::Result result = client->Get(c.path);
+        ASSERT_TRUE(result) << c.path;
+        EXPECT_EQ(result->status, c.status) << c.path;
+        std::string error = Body(result).value("error", "");
+        EXPECT_FALSE(error.empty()) << c.path << ": " << result->body;
+        EXPECT_EQ(error.back(), '.') << c.path;
+    }
+}
+
+TEST_P(ApiTest, RateLimitsAskToWait) {
+    Start({"--submits-per-minute", "2", "--name-per-minute", "60"});
+    int statuses[4];
+    for (int i = 0; i < 4; i++) {
+        httplib::Result result = PostRun(*client, "racer" + std::to_string(i), "not a replay");
+        statuses[i] = result ? result->status : 0;
+        if (statuses[i] == 429) {
+            EXPECT_GE(atoi(result->get_header_value("Retry-After").c_str()), 1);
+        }
+    }
+    EXPECT_EQ(statuses[0], 400);  // refused for what it is: it counted all the same
+    EXPECT_EQ(statuses[1], 400);
+    EXPECT_EQ(statuses[3], 429);
+}
+
+TEST_P(ApiTest, AFullQueueAsksToComeBackAndStoresNothing) {
+    Start({"--queue-max", "1", "--verifier", StandIn("hang"), "--workers", "1"});
+    json held = Body(PostRun(*client, "ada", Need("left-5")));
+    std::string key = held.value("key", "");
+    ASSERT_TRUE(WaitFor([&] { return Body(client->Get("/api/runs/" + std::to_string(held["id"].get<long long>())))["state"] == "verifying"; }, 10));
+    ASSERT_EQ(PostRun(*client, "ada", Need("left-6"), key)->status, 202);
+    httplib::Result refused = PostRun(*client, "ada", Need("left-7"), key);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_GE(atoi(refused->get_header_value("Retry-After").c_str()), 1);
+    EXPECT_FALSE(Stored(Need("left-7")));
+    StopServer(&server, SIGKILL);
+}
+
+TEST_P(ApiTest, TheGamePageIsServedFromItsFolderOnly) {
+    std::string site = NewTempDir("site");
+    ASSERT_TRUE(WriteBytes(site + "/index.html", "<title>Quorb</title>"));
+    ASSERT_TRUE(WriteBytes(site + "/quorb.wasm", "wasm"));
+    Start({"--site", site});
+    httplib::Result index = client->Get("/play/");
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->body, "<title>Quorb</title>");
+    httplib::Result wasm = client->Get("/play/quorb.wasm");
+    EXPECT_EQ(wasm->get_header_value("Content-Type"), "application/wasm");
+    for (const char* path : {"/play/missing.js", "/play/..%2F..%2Fetc%2Fpasswd", "/play/%2e%2e/records.db"}) {
+        httplib::Result result = client->Get(path);
+        ASSERT_TRUE(result) << path;
+        EXPECT_EQ(result->status, 404) << path;
+    }
+}
+
+TEST_P(ApiTest, HealthAndMetricsReportTheServer) {
+    Start();
+    httplib::Result health = client->Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+    EXPECT_EQ(Body(health)["ok"], true);
+    PostRun(*client, "ada", "not a replay");
+    std::string metrics = client->Get("/metrics")->body;
+    EXPECT_NE(metrics.find("quorb_records_requests_total{route=\"POST /api/runs\",status=\"400\"} 1"), std::string::npos)
+        << metrics;
+    EXPECT_NE(metrics.find("quorb_records_queue_length 0"), std::string::npos);
+    EXPECT_NE(metrics.find("quorb_records_runs{state=\"valid\"} 0"), std::string::npos);
+    EXPECT_NE(metrics.find("quorb_records_verify_seconds_count 0"), std::string::npos);
+}
+
+TEST_P(ApiTest, TheDailyRunGoesOnTodaysDailyBoard) {
+    std::string daily = Need("daily");
+    if (RecordedResult(daily).outcome != ReplayWon) GTEST_SKIP() << "the bot did not win today's daily game";
+    Start();
+    json run = Verified(Body(PostRun(*client, "daily-ada", daily))["id"]);
+    ASSERT_EQ(run["state"], "valid") << run.dump();
+    EXPECT_FALSE(run["daily"].is_null()) << run.dump();
+    json board = Body(client->Get("/api/boards/daily"));
+    ASSERT_EQ(board["rows"].size(), 1u) << board.dump();
+    EXPECT_EQ(board["rows"][0]["name"], "daily-ada");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ApiTest, ::testing::ValuesIn(Backends()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Starting: each refusal is one line on standard error and a failing status, before listening.
+TEST(Startup, BadSettingsEndTheServerWithOneLine) {
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--workers", "none"}, "--workers needs a whole number"},
+        {{"--db", "mysql://x"}, "sqlite:FILE or postgresql://"},
+        {{"--db", "postgresql://postgres@127.0.0.1:1/nothing"}, "cannot connect to the database"},
+        {{"--db", "sqlite:/nonexistent-folder/records.db"}, "cannot open"},
+        {{"--media", "/nonexistent-folder"}, "no game media"},
+        {{"--verifier", "/nonexistent-program"}, "cannot run the verifier"},
+    };
+    for (const auto& c : cases) {
+        ServerProcess server = {0, 0, ""};
+        EXPECT_FALSE(StartServer(c.args, &server)) << c.says;
+        std::string errors = ReadBytes(server.errors);
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+}
+
+TEST(Startup, HelpListsEveryOption) {
+    std::string out = NewTempDir("help") + "/help.txt";
+    ASSERT_EQ(system((BuildDir() + "/quorb-records --help > " + out).c_str()), 0);
+    std::string help = ReadBytes(out);
+    for (const char* option : {"--listen", "--db", "--site", "--media", "--workers", "--verifier", "--threads", "--lease",
+                               "--queue-max", "--submits-per-minute", "--name-per-minute", "--reads-per-minute",
+                               "--verify-seconds", "--verify-frames-per-second", "--verify-memory"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}

@@ -1,0 +1,157 @@
+#include "records_test_support.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <libpq-fe.h>
+
+#include <gtest/gtest.h>
+
+std::string BuildDir() { return QUORB_RECORDS_BUILD_DIR; }
+
+std::string MediaDir() { return QUORB_RECORDS_MEDIA_PARENT; }
+
+std::string NewTempDir(const std::string& name) {
+    static int counter = 0;
+    const char* base = getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp";
+    std::string dir = std::string(base) + "/quorb-records-" + std::to_string(getpid()) + "-" + name + "-" +
+                      std::to_string(++counter);
+    std::string command = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
+    if (system(command.c_str()) != 0) ADD_FAILURE() << "cannot make " << dir;
+    return dir;
+}
+
+std::vector<std::string> Backends() {
+    std::vector<std::string> backends = {"sqlite"};
+    if (getenv("QUORB_RECORDS_POSTGRES")) backends.push_back("postgres");
+    return backends;
+}
+
+std::string NewDatabase(const std::string& backend) {
+    if (backend == "sqlite") return "sqlite:" + NewTempDir("db") + "/records.db";
+    static int counter = 0;
+    std::string base = getenv("QUORB_RECORDS_POSTGRES");
+    std::string name = "records_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+    PGconn* admin = PQconnectdb((base + "/postgres").c_str());
+    PGresult* made = PQexec(admin, ("CREATE DATABASE " + name).c_str());
+    if (PQresultStatus(made) != PGRES_COMMAND_OK) ADD_FAILURE() << "cannot create " << name << ": " << PQerrorMessage(admin);
+    PQclear(made);
+    PQfinish(admin);
+    return base + "/" + name;
+}
+
+// Reads the server's first line, which names its port, within the seconds given.
+static int ReadPort(int fd, double seconds) {
+    std::string text;
+    char c;
+    while (text.find('\n') == std::string::npos) {
+        struct pollfd wait = {fd, POLLIN, 0};
+        if (poll(&wait, 1, (int)(seconds * 1000)) <= 0 || read(fd, &c, 1) != 1) return -1;
+        text += c;
+    }
+    std::string::size_type colon = text.rfind(':');
+    return colon == std::string::npos ? -1 : atoi(text.c_str() + colon + 1);
+}
+
+bool StartServer(const std::vector<std::string>& args, ServerProcess* server) {
+    static int counter = 0;
+    server->errors = NewTempDir("server") + "/stderr-" + std::to_string(++counter) + ".txt";
+    std::vector<std::string> all = {BuildDir() + "/quorb-records", "--listen", "127.0.0.1:0", "--media", MediaDir()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int errors = open(server->errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out[1], 1);
+        dup2(errors, 2);
+        close(out[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    server->pid = pid;
+    server->port = ReadPort(out[0], 20);
+    close(out[0]);
+    if (server->port > 0) return true;
+    StopServer(server, SIGKILL);
+    return false;
+}
+
+int StopServer(ServerProcess* server, int signal) {
+    if (server->pid <= 0) return -1;
+    kill(server->pid, signal);
+    int status = 0;
+    waitpid(server->pid, &status, 0);
+    server->pid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool ServerRunning(const ServerProcess& server) {
+    int status = 0;
+    return server.pid > 0 && waitpid(server.pid, &status, WNOHANG) == 0;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return in ? bytes.str() : std::string();
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return (bool)out;
+}
+
+std::string Fixture(const std::string& name) {
+    const char* dir = getenv("QUORB_RECORDS_FIXTURES");
+    return dir ? ReadBytes(std::string(dir) + "/" + name + ".qreplay") : std::string();
+}
+
+std::string StandIn(const std::string& mode) {
+    static std::string dir = NewTempDir("standins");
+    std::string path = dir + "/standin-" + mode;
+    symlink((BuildDir() + "/records-standin-verifier").c_str(), path.c_str());
+    return path;
+}
+
+bool WaitFor(const std::function<bool()>& check, double seconds) {
+    for (double waited = 0; waited < seconds; waited += 0.05) {
+        if (check()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return check();
+}
+
+httplib::Result PostRun(httplib::Client& client, const std::string& name, const std::string& bytes,
+                        const std::string& key) {
+    httplib::Headers headers;
+    if (!key.empty()) headers.insert({"Authorization", "Bearer " + key});
+    return client.Post(("/api/runs?name=" + name).c_str(), headers, bytes, "application/octet-stream");
+}
+
+std::string VariantOf(const std::string& replay, int variant) {
+    static const size_t BestTimeAt = 196;  // bestTimeMs: shown while watching, no part of the game's course
+    std::string copy = replay;
+    if (copy.size() < BestTimeAt + 4) return copy;
+    uint32_t value = 1000000u + (uint32_t)variant;
+    for (int i = 0; i < 4; i++) copy[BestTimeAt + i] = (char)(value >> (8 * i));
+    return copy;
+}

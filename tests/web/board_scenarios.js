@@ -1,0 +1,180 @@
+// The page and the board: runs sent from the Replays control to a real records server on
+// loopback (which also serves the page under /play/), verified and shown with their rank; a
+// stopped server, a wrong key, and a board's run watched from #watch=ID. Called by test_web.js.
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+// The records server on a free port of the loopback, its database in folder; port to reuse one.
+function StartRecords(t, folder, port = 0) {
+    return new Promise((resolve, reject) => {
+        const child = childProcess.spawn(path.resolve(t.desktop, 'quorb-records'),
+            ['--listen', `127.0.0.1:${port}`, '--db', `sqlite:${path.join(folder, 'records.db')}`, '--media', t.folder,
+             '--site', path.resolve(t.site), '--workers', '2', '--verify-seconds', '60'], { stdio: ['ignore', 'pipe', 'pipe'] });
+        let out = '';
+        const timer = setTimeout(() => reject(new Error(`quorb-records did not start: ${out}`)), 20000);
+        const read = (chunk) => {
+            out += chunk;
+            const match = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
+            if (!match) return;
+            clearTimeout(timer);
+            resolve({ port: Number(match[1]), url: `http://127.0.0.1:${match[1]}`,
+                      stop: () => new Promise((done) => { child.once('exit', done); child.kill('SIGTERM'); }) });
+        };
+        child.stdout.on('data', read);
+        child.stderr.on('data', read);
+        child.once('exit', (code) => reject(new Error(`quorb-records ended (${code}): ${out}`)));
+    });
+}
+
+// How many submissions the server took (new or the same file again), from its metrics.
+async function RunsPosted(url) {
+    const text = await (await fetch(`${url}/metrics`)).text();
+    let count = 0;
+    for (const m of text.matchAll(/route="POST \/api\/runs",status="20[02]"\} (\d+)/g)) count += Number(m[1]);
+    return count;
+}
+
+function Autoplay(t, args) {
+    const r = childProcess.spawnSync(path.resolve(t.desktop, 'quorb-autoplay'), ['--progress', '0', '--no-draw', ...args],
+                                     { cwd: t.folder, encoding: 'utf8' });
+    t.Expect(r.status === 0, `quorb-autoplay ${args.join(' ')}: ${r.stderr || r.stdout}`);
+}
+
+const BoardStatus = 'document.getElementById("board-status").textContent';
+
+// Puts a replay file where the game keeps its runs, as if the game had written it.
+async function PutRun(t, session, which, file) {
+    const base64 = fs.readFileSync(file).toString('base64');
+    await t.b.Evaluate(session, `Module.FS.writeFile('/save/${which}run.qreplay',
+        Uint8Array.from(atob('${base64}'), (c) => c.charCodeAt(0)))`);
+}
+
+async function WaitForStatus(t, session, pattern, timeoutMs, what) {
+    try {
+        await t.b.WaitFor(session, `${pattern}.test(${BoardStatus})`, timeoutMs, what);
+    } catch (error) {
+        throw new Error(`${error.message}; the board says: ${await t.b.Evaluate(session, BoardStatus)}`);
+    }
+    return t.b.Evaluate(session, BoardStatus);
+}
+
+async function OpenPage(t, session, url) {
+    await t.b.Navigate(session, url);
+    await t.b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 30000,
+                      'the first frame');
+}
+
+async function OpenPanel(t, session) {
+    await t.b.Evaluate(session, 'document.getElementById("replays").open = true');
+}
+
+async function SetName(t, session, name) {
+    await t.b.Evaluate(session, `(() => { const f = document.getElementById('board-name'); f.value = '${name}';
+        f.dispatchEvent(new Event('change')); })()`);
+}
+
+async function BoardScenarios(t) {
+    const folder = path.join(t.work, 'board');
+    fs.mkdirSync(folder, { recursive: true });
+    const won = path.join(folder, 'won.qreplay'), left = path.join(folder, 'left.qreplay');
+    Autoplay(t, ['--seed', '5', '--record', won]);
+    Autoplay(t, ['--seed', '12', '--frames', '300', '--leave-at', '200', '--record', left]);
+    let records = await StartRecords(t, folder);
+    const page = `${records.url}/play/`;
+    try {
+        await t.WithBrowser({ width: 1100, height: 800 }, async (session) => {
+            await t.Check('board: a run played in the page is sent, verified and shown with its rank', async () => {
+                await OpenPage(t, session, page);
+                await t.WaitForMenu(session, 20000);
+                await t.EnsureGame(session);
+                await t.MoveToGamePixel(session, 500, 200);
+                await t.b.KeyDown(session, 'd');
+                await t.WaitFrames(session, 40);
+                await t.b.KeyUp(session, 'd');
+                await t.b.PressKey(session, 'Escape');
+                await t.WaitFrames(session, 90);
+                await t.ClickGamePixel(session, 320, 165);  // the overlay's Exit: the run is written
+                await t.b.WaitFor(session, '!window.quorb.running()', 10000, 'the game to end');
+                await OpenPanel(t, session);
+                await SetName(t, session, 'pagey');
+                await t.ClickElement(session, '#board-send-last');
+                const played = await WaitForStatus(t, session, /^Last run: valid: a (left|lost) run; only won runs/, 120000,
+                                                   'the played run judged');
+                const key = await t.b.Evaluate(session, 'document.getElementById("board-key").value');
+                t.Expect(/^\S{16,}$/.test(key), `no key kept after the first run: '${key}'`);
+                // The bot's win, as the page keeps a best run: ranked.
+                await OpenPage(t, session, page);
+                await PutRun(t, session, 'best', won);
+                await OpenPanel(t, session);
+                t.Expect(await t.b.Evaluate(session, 'document.getElementById("board-key").value') === key,
+                         'the key is not there after a reload');
+                await t.ClickElement(session, '#board-send-best');
+                await WaitForStatus(t, session, /^Best run: (sent|verifying)/, 20000, 'the best run sent');
+                const best = await WaitForStatus(t, session, /^Best run: valid: rank 1 today, rank 1 of all time$/, 180000,
+                                                 'the best run ranked');
+                await t.b.Screenshot(session, path.join(t.work, 'board-page.png'));
+                return `${played}; ${best}`;
+            });
+            await t.Check('board: with the server stopped the run waits in the page, and goes once when it is back', async () => {
+                const before = await RunsPosted(records.url);
+                await records.stop();
+                await PutRun(t, session, 'last', left);
+                await t.ClickElement(session, '#board-send-last');
+                const waiting = await WaitForStatus(t, session, /^Last run: not sent: .*waits in this browser/, 20000,
+                                                    'the run kept');
+                t.Expect((await t.b.Evaluate(session, 'window.quorbBoard.outbox().length')) === 1, 'the outbox is not 1 run');
+                // Pressed again while waiting: still one run waiting.
+                await t.ClickElement(session, '#board-send-last');
+                t.Expect((await t.b.Evaluate(session, 'window.quorbBoard.outbox().length')) === 1, 'the run waits twice');
+                records = await StartRecords(t, folder, records.port);
+                // The next chance: the page opened again (from its service worker's files or the server).
+                await OpenPage(t, session, page);
+                await OpenPanel(t, session);
+                const sent = await WaitForStatus(t, session, /^Last run: valid: a left run/, 120000, 'the waiting run judged');
+                t.Expect((await t.b.Evaluate(session, 'window.quorbBoard.outbox().length')) === 0, 'the outbox is not empty');
+                await OpenPage(t, session, page);
+                await t.b.Sleep(2000);
+                const posted = (await RunsPosted(records.url)) - before;
+                t.Expect(posted === 1, `the server took ${posted} submissions, not 1`);
+                return `${waiting} -> ${sent}`;
+            });
+            await t.Check("board: a wrong key gets the server's own sentence", async () => {
+                await OpenPanel(t, session);
+                await t.b.Evaluate(session, `(() => { const f = document.getElementById('board-key'); f.value = 'not-the-key';
+                    f.dispatchEvent(new Event('change')); })()`);
+                Autoplay(t, ['--seed', '13', '--frames', '200', '--leave-at', '100', '--record', path.join(folder, 'other.qreplay')]);
+                await PutRun(t, session, 'last', path.join(folder, 'other.qreplay'));
+                await t.ClickElement(session, '#board-send-last');
+                const line = await WaitForStatus(t, session, /^Last run: refused: /, 20000, 'the refusal');
+                t.Expect(line === 'Last run: refused: The key does not match the name pagey.', line);
+                t.Expect((await t.b.Evaluate(session, 'window.quorbBoard.outbox().length')) === 0, 'a refused run waits');
+                return line;
+            });
+            await t.Check('board: #watch=ID plays a run of the board, and Escape gives the menu', async () => {
+                const board = await (await fetch(`${records.url}/api/boards/all`)).json();
+                const run = board.rows[0].run;
+                await OpenPage(t, session, `${page}#watch=${run}`);
+                await t.b.WaitFor(session, 'window.quorbReplays.watching()', 30000, 'the board run to be watched');
+                await t.WaitFrames(session, 120);
+                const progress = await t.b.Evaluate(session, 'window.quorbReplays.progress()');
+                t.Expect(progress.frame > 60, `watched ${JSON.stringify(progress)}`);
+                await t.b.Screenshot(session, path.join(t.work, 'board-watch.png'));
+                await t.b.PressKey(session, 'Escape');
+                await t.b.WaitFor(session, '!window.quorbReplays.watching()', 5000, 'the watching to end');
+                t.Expect(await t.b.Evaluate(session, 'window.quorb.running()'), 'the game stopped after the replay');
+                const link = await t.b.Evaluate(session, 'document.getElementById("board-link").href');
+                t.Expect(link === `${records.url}/board`, `the Board link goes to ${link}`);
+                return `run ${run}, ${progress.frame} frames watched`;
+            });
+        });
+    } finally {
+        await records.stop();
+    }
+}
+
+// t: { Check, Expect, WithBrowser, b, desktop, site, folder (holding Media/), work, ClickGamePixel,
+// MoveToGamePixel, ClickElement, WaitFrames, WaitForMenu, EnsureGame }
+module.exports = { BoardScenarios };
