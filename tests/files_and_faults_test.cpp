@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
 #include "shell/frame_loop.h"
+#include "shell/settings.h"
 #include "best_time_check.h"
 #include "test_support.h"
 
@@ -170,6 +172,61 @@ TEST_F(ScreenshotFaultsTest, ExistingShotsAreNeverOverwritten) {
             SDL_FreeSurface(shot);
         }
     }
+}
+
+class SettingsFaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnterTempDir(); }
+};
+
+// The file's text for a record, to compare two records by.
+std::string SettingsText(const Settings& settings) {
+    char text[8192];
+    return std::string(text, FormatSettings(settings, text, sizeof text));
+}
+
+Settings With(void (*change)(Settings&)) {
+    Settings settings = UnsetSettings();
+    change(settings);
+    return settings;
+}
+
+// A save cut off midway, by a process killed for writing too much (the file-size limit) or by a
+// write refused for it, leaves the old file whole and readable as before.
+TEST_F(SettingsFaultsTest, WriteCutOffMidwayLeavesTheOldFileWhole) {
+    Settings old = With([](Settings& s) { s.scale = 2, s.musicMute = 1; });
+    ASSERT_TRUE(SaveSettingsFile(SettingsFileName, old));
+    std::string oldText = ReadFileBytes(SettingsFileName);
+    Settings next = With([](Settings& s) {
+        s.scale = 5;
+        memset(s.recordsServer, 'x', RecordsServerSize - 1);
+    });
+    for (bool killed : {true, false}) {
+        fflush(nullptr);
+        pid_t saver = fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0) {
+            signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+            struct rlimit limit = {100, 100};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(SaveSettingsFile(SettingsFileName, next) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(saver, &status, 0), saver);
+        if (killed) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        }
+        EXPECT_EQ(ReadFileBytes(SettingsFileName), oldText) << (killed ? "killed" : "refused");
+        EXPECT_EQ(SettingsText(LoadSettingsFile(SettingsFileName)), SettingsText(old));
+    }
+    // The refused write cleans up after itself; the killed one could not.
+    std::vector<std::string> names = FolderNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(SettingsFileName)), 1);
+    EXPECT_LE(names.size(), 2u);
+    ASSERT_TRUE(SaveSettingsFile(SettingsFileName, next));
+    EXPECT_EQ(SettingsText(LoadSettingsFile(SettingsFileName)), SettingsText(next));
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 // The player's settings file: what good, bad and hostile files give, one complaint for each
-// line left out, and a write cut off midway that leaves the old file whole.
+// line left out, files missing, too long or not files at all. (A write cut off midway is among
+// the faults of files_and_faults_test.)
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL_keysym.h>
@@ -207,44 +205,6 @@ TEST_F(SettingsFileOnDisk, MissingHugeAndUnreadableFiles) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveSettingsFile(SettingsFileName, With([](Settings& s) { s.scale = 3; })));
     EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1);
-}
-
-// A save cut off midway, by a process killed for writing too much (the file-size limit) or by a
-// write refused for it, leaves the old file whole and readable as before.
-TEST_F(SettingsFileOnDisk, WriteCutOffMidwayLeavesTheOldFileWhole) {
-    Settings old = With([](Settings& s) { s.scale = 2, s.musicMute = 1; });
-    ASSERT_TRUE(SaveSettingsFile(SettingsFileName, old));
-    std::string oldText = ReadFileBytes(SettingsFileName);
-    Settings next = With([](Settings& s) {
-        s.scale = 5;
-        memset(s.recordsServer, 'x', RecordsServerSize - 1);
-    });
-    for (bool killed : {true, false}) {
-        fflush(nullptr);
-        pid_t saver = fork();
-        ASSERT_GE(saver, 0);
-        if (saver == 0) {
-            signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
-            struct rlimit limit = {100, 100};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            _exit(SaveSettingsFile(SettingsFileName, next) ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(saver, &status, 0), saver);
-        if (killed) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-        }
-        EXPECT_EQ(ReadFileBytes(SettingsFileName), oldText) << (killed ? "killed" : "refused");
-        EXPECT_EQ(Describe(LoadSettingsFile(SettingsFileName)), Describe(old));
-    }
-    // The refused write cleans up after itself; the killed one could not.
-    std::vector<std::string> names = FolderNames();
-    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(SettingsFileName)), 1);
-    EXPECT_LE(names.size(), 2u);
-    ASSERT_TRUE(SaveSettingsFile(SettingsFileName, next));
-    EXPECT_EQ(Describe(LoadSettingsFile(SettingsFileName)), Describe(next));
 }
 
 }  // namespace
