@@ -80,8 +80,8 @@ static const char FairRules[] =
     "<li>A run must start from the game's own seeding, be recorded on this server's game version and map, "
     "and be a replay of format version 2 or later.</li>"
     "<li>One row per player: their best run. On equal times the earlier run ranks first.</li>"
-    "<li>The daily run is seeded from the UTC date; a run with that day's seed that arrives within the day "
-    "(or the hour after it) is ranked on that day's daily board too.</li>"
+    "<li>The daily run is seeded from the UTC date; the first game after such a start, with that day's seed, "
+    "that arrives within the day (or the hour after it) is ranked on that day's daily board too.</li>"
     "<li>Months and days are counted in UTC, by the time the server accepted the run.</li>"
     "</ul></section>\n";
 

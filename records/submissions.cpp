@@ -19,10 +19,13 @@ static void Accepted(SubmissionAnswer* answer, int status, long long runId, cons
     *answer = SubmissionAnswer{status, {{"id", runId}, {"state", state}, {"url", "/api/runs/" + std::to_string(runId)}}, 0};
 }
 
-bool ReplaySeed(const uint8_t* bytes, size_t size, unsigned* seed) {
+bool DailyCandidateSeed(const uint8_t* bytes, size_t size, unsigned* seed) {
     ReplayFile file;
     char why[160];
     if (!ParseReplay(bytes, size, &file, why, sizeof why) || file.header.formatVersion < 2) return false;
+    // Later games of a daily session keep the day's seed but meet other zombies: only the first
+    // game after seeding, which has drawn nothing yet, is the daily run.
+    if (file.header.randomDraws != 0) return false;
     *seed = file.header.seed;
     return true;
 }
@@ -124,7 +127,7 @@ void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const 
     std::string key = known ? std::string() : NewPlayerKey();
     if (!known && key.empty()) return Refuse(answer, 503, "No key could be made for the name; try again later.", 5);
     unsigned seed = 0;
-    bool seeded = ReplaySeed((const uint8_t*)submission.bytes.data(), submission.bytes.size(), &seed);
+    bool seeded = DailyCandidateSeed((const uint8_t*)submission.bytes.data(), submission.bytes.size(), &seed);
     run.playerId = player.id;
     run.name = submission.name;
     run.nameKey = PlayerNameKey(submission.name);

@@ -32,5 +32,6 @@ struct SubmissionAnswer {
 // Checks and stores a submission; refusals say why in body["error"].
 void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const Submission& submission,
             SubmissionAnswer* answer);
-// The seed a replay's game was started with; false when the file does not record it.
-bool ReplaySeed(const uint8_t* bytes, size_t size, unsigned* seed);
+// The seed of a replay that may be a daily run: the first game after seeding (no random numbers
+// drawn before it); false for any other game, or a file that does not record its seeding.
+bool DailyCandidateSeed(const uint8_t* bytes, size_t size, unsigned* seed);

@@ -14,6 +14,7 @@
 #include "rate_limit.h"
 #include "records_test_support.h"
 #include "site_files.h"
+#include "submissions.h"
 #include "verifier.h"
 
 TEST(PlayerNames, OnlyShortPlainNamesAreValid) {
@@ -195,4 +196,36 @@ TEST(VerifierOutput, OnlyAWellFormedVerdictIsTaken) {
     EXPECT_FALSE(ParseVerifierOutput("{\"state\":\"great\"}\n", &result));
     EXPECT_FALSE(ParseVerifierOutput("{\"state\":\"valid\"", &result));
     EXPECT_FALSE(ParseVerifierOutput("", &result));
+}
+
+// A replay of one frame with the given format and seeding, as far as its header is read.
+static std::string SeededReplay(int version, uint32_t seed, uint64_t draws) {
+    ReplayHeader h = {};
+    h.formatVersion = (uint16_t)version;
+    h.random.front = 3;
+    h.seed = seed;
+    h.randomDraws = draws;
+    h.frameCount = h.frameBytes = h.hashCount = 1;
+    size_t headerBytes = ReplayHeaderBytesFor(version);
+    std::string bytes(headerBytes + 1 + 8 + ReplayResultBytes, '\0');
+    WriteReplayHeader(h, (uint8_t*)&bytes[0]);
+    WriteReplayResult(ReplayResult{}, (uint8_t*)&bytes[headerBytes + 1 + 8]);
+    return bytes;
+}
+
+TEST(Submissions, OnlyTheFirstGameAfterSeedingCanBeADailyRun) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool candidate;
+    } cases[] = {
+        {"the first game of a daily start", SeededReplay(2, 20261216, 0), true},
+        {"a later game of the same start", SeededReplay(2, 20261216, 9502), false},
+        {"a file that records no seeding", SeededReplay(1, 20261216, 0), false},
+    };
+    for (const auto& c : cases) {
+        unsigned seed = 0;
+        EXPECT_EQ(DailyCandidateSeed((const uint8_t*)c.bytes.data(), c.bytes.size(), &seed), c.candidate) << c.what;
+        if (c.candidate) EXPECT_EQ(seed, 20261216u) << c.what;
+    }
 }
