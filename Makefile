@@ -6,10 +6,9 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
-.PHONY: test-board
 .PHONY: all deps build run test test-asan test-compat test-window bench fuzz clean install deb test-package \
 	package-deps web play-web web-test-deps test-web bench-web \
-	windows test-windows
+	windows test-windows records-deps records test-records bench-records test-board
 
 all: build
 
@@ -90,8 +89,12 @@ PACKAGE_CHECK ?=
 test-package: deb
 	@sh scripts/check-package $(PACKAGE_CHECK)
 
+# Debian's source packages of the libraries the browser and Windows builds compile themselves,
+# fetched once into one folder that both builds read.
+SOURCES ?= build-src
+
 # The browser build: the page in build-web/site/ and build-web/quorb-web.zip, and the autoplay
-# tool for node in build-web/. SDL 1.2 comes from Debian's source package, fetched once.
+# tool for node in build-web/. SDL 1.2 comes from Debian's source package.
 WEB_BUILD ?= build-web
 # The records server the page sends runs to when it is not the one serving the page.
 RECORDS_URL ?=
@@ -101,9 +104,9 @@ web:
 	@sh scripts/install-deps web
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target media packaging-files
-	@sh platform/web/fetch-sdl-source $(WEB_BUILD)/sdl-source
+	@sh platform/common/fetch-source $(SOURCES) libsdl1.2 $(SOURCES)/sdl
 	@$(WEB_ENV) emcmake cmake -S platform/web -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=Release \
-		-DSDL_SOURCE_DIR=$(CURDIR)/$(WEB_BUILD)/sdl-source/unpacked -DQUORB_MEDIA_DIR=$(CURDIR)/Media \
+		-DSDL_SOURCE_DIR=$(CURDIR)/$(SOURCES)/sdl -DQUORB_MEDIA_DIR=$(CURDIR)/Media \
 		-DQUORB_ICON=$(CURDIR)/$(BUILD)/packaging/icons/32x32/apps/quorb.png -DQUORB_WEB_OUT=$(CURDIR)/$(WEB_BUILD) \
 		-DQUORB_RECORDS_URL="$(RECORDS_URL)" >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
@@ -129,7 +132,7 @@ test-web: web build web-test-deps
 # The browser's figures beside the desktop's, measured in one run (benchmarks, not tests).
 bench-web: web build web-test-deps
 	@$(WEB_ENV) emcmake cmake -S tests/web/bench -B $(WEB_BUILD)/bench-cmake -DCMAKE_BUILD_TYPE=Release \
-		-DSDL_SOURCE_DIR=$(CURDIR)/$(WEB_BUILD)/sdl-source/unpacked -DQUORB_MEDIA_DIR=$(CURDIR)/Media \
+		-DSDL_SOURCE_DIR=$(CURDIR)/$(SOURCES)/sdl -DQUORB_MEDIA_DIR=$(CURDIR)/Media \
 		-DQUORB_BENCH_OUT=$(CURDIR)/$(WEB_BUILD)/bench >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD)/bench-cmake -j $(JOBS) --target worst_frame_timer
 	@$(WEB_TEST_ENV) node tests/web/figures.js --site $(WEB_BUILD)/site --desktop $(BUILD) --bench $(WEB_BUILD)/bench
@@ -145,10 +148,10 @@ windows:
 	@sh scripts/install-deps windows
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target media quorb-autoplay
-	@JOBS=$(JOBS) sh platform/windows/build-libs $(WIN_BUILD)
+	@JOBS=$(JOBS) sh platform/windows/build-libs $(WIN_BUILD) $(SOURCES)
 	@$(WIN_CMAKE) >/dev/null
 	@cmake --build $(WIN_BUILD)/cmake -j $(JOBS)
-	@sh platform/windows/make-zip $(WIN_BUILD)/cmake $(WIN_BUILD) Media
+	@sh platform/windows/make-zip $(WIN_BUILD)/cmake $(WIN_BUILD) Media $(SOURCES)
 
 # The Windows build under Wine: the unit suite, the same bot game as the Linux build, the zip,
 # and a player's session on an X server of its own (pictures in build-win/window-session/).
@@ -157,4 +160,31 @@ test-windows: windows
 	@JOBS=$(JOBS) sh platform/windows/test-windows $(WIN_BUILD) $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) $(WIN_BUILD) $(SOURCES)
+
+# ---- Quorb Records, the server of verified best times (records/, docs/records-api.md).
+RECORDS_PORT ?= 8080
+
+records-deps:
+	@sh scripts/install-deps records
+
+# Builds the server and starts it on 127.0.0.1:$(RECORDS_PORT) with records.db in this folder: the
+# board at /board, and the game page at /play/ once `make web` has built it.
+records: records-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target quorb-records quorb-records-verify media
+	@[ -d $(WEB_BUILD)/site ] || echo "records: no game page at /play/ (make web builds it)"
+	@echo "Quorb Records: http://127.0.0.1:$(RECORDS_PORT)/board  (Ctrl+C stops it)"
+	@$(BUILD)/quorb-records --listen 127.0.0.1:$(RECORDS_PORT) --db sqlite:records.db --media $(CURDIR) \
+		$$([ -d $(WEB_BUILD)/site ] && echo --site $(WEB_BUILD)/site)
+
+# The server's suite on SQLite and on a PostgreSQL of its own (tests/records/run).
+test-records: records-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@sh tests/records/run $(BUILD)
+
+# The server's figures: board reads with 100,000 runs stored, submissions accepted a second,
+# verifications a minute (benchmarks, not tests).
+bench-records: records-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@sh tests/records/run $(BUILD) bench

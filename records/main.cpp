@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     bool bound = port == 0 ? (port = server.bind_to_any_port(options.listenHost)) > 0
                            : server.bind_to_port(options.listenHost, port);
     if (!bound) return Fail("cannot listen on " + options.listenHost + ":" + std::to_string(options.listenPort));
+    WidenListenBacklog(port);
 
     std::string isolation;
     bool isolate = CanIsolateNetwork(&isolation);

@@ -5,6 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include "boards.h"
 #include "pages.h"
 #include "players.h"
@@ -30,6 +34,24 @@ void ApplyServerLimits(httplib::Server* server, const RecordsOptions& options) {
     server->set_write_timeout(WriteTimeoutSeconds, 0);
     server->set_keep_alive_timeout(KeepAliveSeconds);
     server->set_keep_alive_max_count(KeepAliveRequests);
+}
+
+// With the library's backlog of 5, the sixth client connecting at the same moment waits for
+// its SYN to be sent again, a second or more. Listening again on the socket widens it; the
+// library does not hand the socket out, so it is found by its port.
+void WidenListenBacklog(int port) {
+    for (int fd = 3; fd < 1024; fd++) {
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening) continue;
+        struct sockaddr_storage address;
+        socklen_t length = sizeof address;
+        if (getsockname(fd, (struct sockaddr*)&address, &length) != 0) continue;
+        int bound = address.ss_family == AF_INET    ? ntohs(((struct sockaddr_in*)&address)->sin_port)
+                    : address.ss_family == AF_INET6 ? ntohs(((struct sockaddr_in6*)&address)->sin6_port)
+                                                    : -1;
+        if (bound == port) listen(fd, SOMAXCONN);
+    }
 }
 
 // ---- Answers

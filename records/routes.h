@@ -26,6 +26,8 @@ struct RecordsContext {
 
 // Sets the limits on requests and connections: sizes, timeouts, keep-alive, threads.
 void ApplyServerLimits(httplib::Server* server, const RecordsOptions& options);
+// Widens the bound socket's queue of connections not yet accepted (the library's is 5 deep).
+void WidenListenBacklog(int port);
 // Installs every route and the handlers for errors and exceptions.
 void InstallRoutes(httplib::Server* server, RecordsContext* context);
 // The route pattern a path is counted under in the metrics ("/api/runs/{id}").

@@ -25,6 +25,13 @@ static const char* const Migrations[] = {
     " time_ms INTEGER NOT NULL, kills INTEGER NOT NULL, accepted_ms BIGINT NOT NULL,"
     " PRIMARY KEY (board, period, player_id));"
     "CREATE INDEX board_order ON board (board, period, time_ms, run_id);",
+    // 2: each board row keeps its place, so that reading a page or a player's neighbours is an
+    // index range rather than a count of everyone ahead.
+    "ALTER TABLE board ADD COLUMN place BIGINT NOT NULL DEFAULT 0;"
+    "UPDATE board SET place = (SELECT COUNT(*) FROM board AS ahead WHERE ahead.board = board.board"
+    " AND ahead.period = board.period AND (ahead.time_ms < board.time_ms"
+    " OR (ahead.time_ms = board.time_ms AND ahead.run_id <= board.run_id)));"
+    "CREATE INDEX board_places ON board (board, period, place);",
 };
 static const int MigrationCount = sizeof Migrations / sizeof Migrations[0];
 
@@ -45,7 +52,7 @@ enum Statement {
     StFindPlayer, StAddPlayer, StAddReplay, StAddRun,
     StFindRun, StFindRunBySha, StReadReplay, StReplayBySha,
     StCountQueued, StCountStates,
-    StClaim, StFinish, StPlaceOnBoard,
+    StClaim, StFinish, StLockBoard, StMakeRoom, StPlaceOnBoard,
     StReadBoard, StPlayerEntry, StRankOf,
     StatementCount
 };
@@ -90,18 +97,20 @@ static const StatementText Statements[StatementCount] = {
      " verifications = verifications + 1, claim = '' WHERE id = ? AND state = 'verifying' AND claim = ?"
      " RETURNING player_id, accepted_ms, day, month, COALESCE(daily_day, '')",
      nullptr, false},
-    // A player's row changes only for a better time, or the same time run earlier.
-    {"INSERT INTO board (board, period, player_id, run_id, time_ms, kills, accepted_ms) VALUES (?, ?, ?, ?, ?, ?, ?)"
-     " ON CONFLICT (board, period, player_id) DO UPDATE SET run_id = excluded.run_id,"
-     " time_ms = excluded.time_ms, kills = excluded.kills, accepted_ms = excluded.accepted_ms"
-     " WHERE excluded.time_ms < board.time_ms OR (excluded.time_ms = board.time_ms AND excluded.run_id < board.run_id)",
+    // Writers of one board take turns: on SQLite every writer does already.
+    {"SELECT ?", "SELECT pg_advisory_xact_lock(hashtext(?))", false},
+    {"UPDATE board SET place = place + 1 WHERE board = ? AND period = ? AND place >= ? AND place < ?", nullptr, false},
+    {"INSERT INTO board (board, period, player_id, run_id, time_ms, kills, accepted_ms, place)"
+     " VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (board, period, player_id) DO UPDATE SET run_id = excluded.run_id,"
+     " time_ms = excluded.time_ms, kills = excluded.kills, accepted_ms = excluded.accepted_ms, place = excluded.place",
      nullptr, false},
-    {"SELECT board.run_id, players.name, board.time_ms, board.kills, board.accepted_ms FROM board"
+    {"SELECT board.run_id, players.name, board.time_ms, board.kills, board.accepted_ms, board.place FROM board"
      " JOIN players ON players.id = board.player_id WHERE board.board = ? AND board.period = ?"
-     " ORDER BY board.time_ms, board.run_id LIMIT ? OFFSET ?",
+     " AND board.place > ? AND board.place <= ? ORDER BY board.place",
      nullptr, false},
-    {"SELECT run_id, time_ms FROM board WHERE board = ? AND period = ? AND player_id = ?", nullptr, false},
-    // Two index ranges rather than one OR, so that neither back end walks the whole board.
+    {"SELECT run_id, time_ms, place FROM board WHERE board = ? AND period = ? AND player_id = ?", nullptr, false},
+    // Counted only when a board changes. Two index ranges rather than one OR, so that neither
+    // back end walks the whole board.
     {"SELECT (SELECT COUNT(*) FROM board WHERE board = ? AND period = ? AND time_ms < ?)"
      " + (SELECT COUNT(*) FROM board WHERE board = ? AND period = ? AND time_ms = ? AND run_id < ?)",
      nullptr, false},
@@ -260,6 +269,8 @@ static SqlStatus RunAlone(Storage* storage, int statement, const std::vector<Sql
 // Runs `body` inside a transaction on one pooled connection; commits when it returns SqlDone.
 template <class Body>
 static SqlStatus InTransaction(Storage* storage, std::string* why, Body body) {
+    std::unique_lock<std::mutex> turn(storage->writer, std::defer_lock);
+    if (storage->kind == StorageSqlite) turn.lock();
     StorageConnection* c = Take(storage);
     SqlRows rows;
     SqlStatus status = Run(storage, c, StBegin, {}, &rows, why);
@@ -362,6 +373,40 @@ int ClaimRun(Storage* storage, long long nowMs, long long leaseMs, const std::st
     return claimed ? 1 : 0;
 }
 
+// A valid won run as a board row would hold it.
+struct BoardEntry {
+    long long playerId, runId;
+    int timeMs, kills;
+    long long acceptedMs;
+};
+
+// Puts a run on a board's period when it is its player's best there: its place is counted, the
+// rows from that place down to the player's old one move one down, and the row is written.
+static SqlStatus PlaceOnBoard(Storage* storage, StorageConnection* c, const std::string& board,
+                              const std::string& period, const BoardEntry& entry, std::string* why) {
+    static const long long Bottom = 1LL << 62;
+    SqlRows rows, count;
+    SqlStatus s = Run(storage, c, StLockBoard, {SqlStr(board + "/" + period)}, &rows, why);
+    if (s == SqlDone) s = Run(storage, c, StPlayerEntry, {SqlStr(board), SqlStr(period), SqlInt(entry.playerId)}, &rows, why);
+    if (s != SqlDone) return s;
+    bool known = !rows.empty();
+    long long oldRun = known ? Number(rows[0][0]) : 0, oldTime = known ? Number(rows[0][1]) : 0;
+    if (known && !(entry.timeMs < oldTime || (entry.timeMs == oldTime && entry.runId < oldRun))) return SqlDone;
+    long long oldPlace = known ? Number(rows[0][2]) : Bottom;
+    s = Run(storage, c, StRankOf,
+            {SqlStr(board), SqlStr(period), SqlInt(entry.timeMs), SqlStr(board), SqlStr(period), SqlInt(entry.timeMs),
+             SqlInt(entry.runId)},
+            &count, why);
+    if (s != SqlDone) return s;
+    long long place = Number(count[0][0]) + 1;
+    s = Run(storage, c, StMakeRoom, {SqlStr(board), SqlStr(period), SqlInt(place), SqlInt(oldPlace)}, &rows, why);
+    if (s != SqlDone) return s;
+    return Run(storage, c, StPlaceOnBoard,
+               {SqlStr(board), SqlStr(period), SqlInt(entry.playerId), SqlInt(entry.runId), SqlInt(entry.timeMs),
+                SqlInt(entry.kills), SqlInt(entry.acceptedMs), SqlInt(place)},
+               &rows, why);
+}
+
 int FinishRun(Storage* storage, const RunClaim& claim, const RunVerdict& verdict, std::string* why) {
     bool held = false;
     SqlStatus status = InTransaction(storage, why, [&](StorageConnection* c) {
@@ -376,12 +421,9 @@ int FinishRun(Storage* storage, const RunClaim& claim, const RunVerdict& verdict
         if (verdict.state != "valid" || verdict.outcome != 1) return SqlDone;
         SqlRow facts = rows[0];
         const std::string periods[4][2] = {{"all", "all"}, {"month", facts[3]}, {"day", facts[2]}, {"daily", facts[4]}};
+        BoardEntry entry = {Number(facts[0]), claim.runId, verdict.timeMs, verdict.kills, Number(facts[1])};
         for (int i = 0; i < 4 && s == SqlDone; i++) {
-            if (periods[i][1].empty()) continue;
-            s = Run(storage, c, StPlaceOnBoard,
-                    {SqlStr(periods[i][0]), SqlStr(periods[i][1]), SqlInt(Number(facts[0])), SqlInt(claim.runId),
-                     SqlInt(verdict.timeMs), SqlInt(verdict.kills), SqlInt(Number(facts[1]))},
-                    &rows, why);
+            if (!periods[i][1].empty()) s = PlaceOnBoard(storage, c, periods[i][0], periods[i][1], entry, why);
         }
         return s;
     });
@@ -392,29 +434,13 @@ int FinishRun(Storage* storage, const RunClaim& claim, const RunVerdict& verdict
 bool ReadBoard(Storage* storage, const std::string& board, const std::string& period, long long offset, int limit,
                std::vector<BoardRow>* out) {
     SqlRows rows;
-    if (RunAlone(storage, StReadBoard, {SqlStr(board), SqlStr(period), SqlInt(limit), SqlInt(offset)}, &rows) != SqlDone)
+    if (RunAlone(storage, StReadBoard, {SqlStr(board), SqlStr(period), SqlInt(offset), SqlInt(offset + limit)}, &rows) !=
+        SqlDone)
         return false;
     out->clear();
-    for (size_t i = 0; i < rows.size(); i++) {
-        const SqlRow& r = rows[i];
-        out->push_back(BoardRow{offset + (long long)i + 1, r[1], (int)Number(r[2]), (int)Number(r[3]), Number(r[4]),
-                                Number(r[0])});
-    }
+    for (const SqlRow& r : rows)
+        out->push_back(BoardRow{Number(r[5]), r[1], (int)Number(r[2]), (int)Number(r[3]), Number(r[4]), Number(r[0])});
     return true;
-}
-
-// The rank a board entry (its time, then its run for equal times) holds on a board's period.
-static int RankOfEntry(Storage* storage, const std::string& board, const std::string& period, const SqlRow& entry,
-                       long long* rank) {
-    SqlRows rows;
-    long long runId = Number(entry[0]), timeMs = Number(entry[1]);
-    if (RunAlone(storage, StRankOf,
-                 {SqlStr(board), SqlStr(period), SqlInt(timeMs), SqlStr(board), SqlStr(period), SqlInt(timeMs),
-                  SqlInt(runId)},
-                 &rows) != SqlDone || rows.empty())
-        return -1;
-    *rank = Number(rows[0][0]) + 1;
-    return 1;
 }
 
 int PlayerRank(Storage* storage, const std::string& board, const std::string& period, long long playerId,
@@ -422,7 +448,8 @@ int PlayerRank(Storage* storage, const std::string& board, const std::string& pe
     SqlRows rows;
     if (RunAlone(storage, StPlayerEntry, {SqlStr(board), SqlStr(period), SqlInt(playerId)}, &rows) != SqlDone) return -1;
     if (rows.empty()) return 0;
-    return RankOfEntry(storage, board, period, rows[0], rank);
+    *rank = Number(rows[0][2]);
+    return 1;
 }
 
 int RunRank(Storage* storage, const RunRecord& run, long long* rank) {
@@ -430,5 +457,6 @@ int RunRank(Storage* storage, const RunRecord& run, long long* rank) {
     if (RunAlone(storage, StPlayerEntry, {SqlStr("all"), SqlStr("all"), SqlInt(run.playerId)}, &rows) != SqlDone)
         return -1;
     if (rows.empty() || Number(rows[0][0]) != run.id) return 0;
-    return RankOfEntry(storage, "all", "all", rows[0], rank);
+    *rank = Number(rows[0][2]);
+    return 1;
 }

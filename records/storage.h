@@ -25,6 +25,7 @@ struct Storage {
     std::condition_variable returned;
     std::vector<StorageConnection*> idle;
     std::vector<StorageConnection*> all;
+    std::mutex writer;  // SQLite has one writer at a time: waiting here beats its busy handler's sleeps
 };
 
 // A claimed name.

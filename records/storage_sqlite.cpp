@@ -22,8 +22,11 @@ bool OpenSqlite(const std::string& path, SqliteConnection* connection, std::stri
     }
     // Several connections write one file: a writer waits for another instead of failing.
     sqlite3_busy_timeout(connection->db, 10000);
-    // A 202 promises the run is on disk: every commit is synced before it returns.
-    if (!ExecSqlite(connection, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", why)) {
+    // A 202 promises the run is kept: in WAL mode with NORMAL syncs every commit is in the log
+    // file before it returns, which a killed server cannot lose; only a crash of the machine
+    // itself can take the last commits back (PostgreSQL syncs each one). FULL would sync every
+    // commit and cap the server at the disk's syncs per second.
+    if (!ExecSqlite(connection, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;", why)) {
         *why = "cannot use " + path + ": " + *why;
         CloseSqlite(connection);
         return false;

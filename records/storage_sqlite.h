@@ -14,7 +14,7 @@ struct SqliteConnection {
     std::vector<sqlite3_stmt*> statements;
 };
 
-// Opens (creating) the file in WAL mode with full syncs; false with a one-line reason.
+// Opens (creating) the file in WAL mode; false with a one-line reason.
 bool OpenSqlite(const std::string& path, SqliteConnection* connection, std::string* why);
 // Runs fixed text that takes no values (the schema's migrations); false with a reason.
 bool ExecSqlite(SqliteConnection* connection, const char* sql, std::string* why);

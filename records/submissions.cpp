@@ -1,9 +1,11 @@
 #include "submissions.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "boards.h"
 #include "players.h"
+#include "rate_limit.h"
 #include "replay/format.h"
 
 static const int QueueFullRetrySeconds = 30;
@@ -17,12 +19,49 @@ static void Accepted(SubmissionAnswer* answer, int status, long long runId, cons
     *answer = SubmissionAnswer{status, {{"id", runId}, {"state", state}, {"url", "/api/runs/" + std::to_string(runId)}}, 0};
 }
 
+// The header's seed where the format has one (version 2 on): the overload taking an int is
+// chosen when `seed` exists, so this reads it as soon as the format records it.
+template <class Header>
+static auto ReadSeed(const Header& header, unsigned* seed, int) -> decltype((void)header.seed, true) {
+    *seed = (unsigned)header.seed;
+    return true;
+}
+template <class Header>
+static bool ReadSeed(const Header&, unsigned*, long) {
+    return false;
+}
+
 bool ReplaySeed(const uint8_t* bytes, size_t size, unsigned* seed) {
     ReplayFile file;
     char why[160];
     if (!ParseReplay(bytes, size, &file, why, sizeof why) || file.header.formatVersion < 2) return false;
-    *seed = 0;  // TODO(records): file.header.seed once the format records it
-    return false;
+    return ReadSeed(file.header, seed, 0);
+}
+
+// The queue's length: counting it for every submission would cost more than storing the run
+// at a thousand a second, so far below the limit a count at most a fifth of a second old will
+// do, with the runs accepted since added; near the limit it is counted every time.
+struct QueueGauge {
+    std::mutex lock;
+    double countedAt = -1;
+    long long count = 0;
+};
+static QueueGauge TheQueueGauge;
+
+static long long QueueLength(Storage* storage, long long queueMax) {
+    std::lock_guard<std::mutex> hold(TheQueueGauge.lock);
+    double now = SteadySeconds();
+    long long slack = queueMax / 10 > 100 ? queueMax / 10 : 100;
+    bool fresh = TheQueueGauge.countedAt >= 0 && now - TheQueueGauge.countedAt < 0.2;
+    if (fresh && TheQueueGauge.count + slack < queueMax) return TheQueueGauge.count;
+    long long counted = CountQueued(storage);
+    if (counted >= 0) TheQueueGauge.count = counted, TheQueueGauge.countedAt = now;
+    return counted;
+}
+
+static void CountAccepted() {
+    std::lock_guard<std::mutex> hold(TheQueueGauge.lock);
+    TheQueueGauge.count++;
 }
 
 // The header against this server's game: false with the refusal made.
@@ -87,7 +126,7 @@ void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const 
     if (known && !CheckKey(player, submission.authorization, answer)) return;
     ReplayFile file;
     if (!CheckHeader(facts, submission.bytes, &file, answer)) return;
-    long long queued = CountQueued(storage);
+    long long queued = QueueLength(storage, queueMax);
     if (queued < 0) return Refuse(answer, 503, "The database is not answering; try again later.", DatabaseRetrySeconds);
     if (queued >= queueMax)
         return Refuse(answer, 503, "The queue of runs to verify is full; send the run again later.", QueueFullRetrySeconds);
@@ -114,6 +153,7 @@ void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const 
     if (added == AddDuplicate && AnswerKnownRun(storage, sha, answer)) return;
     if (added == AddNameTaken) return Refuse(answer, 403, "The name " + submission.name + " was just claimed by another run.");
     if (added != AddStored) return Refuse(answer, 503, "The run could not be stored; try again later.", DatabaseRetrySeconds);
+    CountAccepted();
     Accepted(answer, 202, runId, "queued");
     if (!known) answer->body["key"] = key;
 }

@@ -50,3 +50,14 @@ find_window() {
 point() { xdotool mousemove --window "$window" "$1" "$2"; sleep 0.2; }
 click() { point "$1" "$2"; xdotool mousedown 1; sleep 0.12; xdotool mouseup 1; sleep 0.2; }
 hold_key() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; sleep 0.1; }
+
+# Switches the X server's keyboard to French AZERTY and checks that it took: the key at W's place
+# (X key code 25, <AD02>) must then type z. The server keeps the layout only while it runs with
+# -noreset (otherwise it resets the keyboard when its last client leaves, setxkbmap included).
+french_keyboard() {
+    setxkbmap -layout fr || fail "setxkbmap -layout fr failed"
+    setxkbmap -query | grep -q '^layout: *fr$' || fail "the layout is not fr: $(setxkbmap -query | tr '\n' ' ')"
+    xkbcomp -xkb "$DISPLAY" "$work/keymap.xkb" 2>/dev/null || fail "cannot read the server's keymap"
+    grep -q '<AD02> *= *25;' "$work/keymap.xkb" || fail "X key code 25 is not <AD02>"
+    grep -A2 'key <AD02>' "$work/keymap.xkb" | grep -q '\[ *z, *Z' || fail "the key at W's place does not type z"
+}

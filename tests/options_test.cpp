@@ -50,6 +50,16 @@ TEST(Options, AcceptedLines) {
     }
 }
 
+TEST(Options, VolumeTakesAWholeNumberFrom0To100) {
+    ASSERT_EQ(Parse({}), OptionsPlay);
+    EXPECT_FALSE(Launch.volumeGiven);
+    for (int volume : {0, 7, 55, 100}) {
+        ASSERT_EQ(Parse({"--volume", std::to_string(volume)}), OptionsPlay) << volume;
+        EXPECT_TRUE(Launch.volumeGiven);
+        EXPECT_EQ(Launch.volume, volume);
+    }
+}
+
 TEST(Options, ReplayTakesItsFile) {
     ASSERT_EQ(Parse({"--replay", "run 1.qreplay"}), OptionsPlay);
     ASSERT_NE(Launch.replayPath, nullptr);
@@ -61,6 +71,8 @@ TEST(Options, RefusedLines) {
         {"--scale"}, {"--scale", "0"}, {"--scale", "9"}, {"--scale", "12"}, {"--scale", "-1"},
         {"--scale", "2x"}, {"--scale", ""}, {"--scale", "02"}, {"--scale", "Auto"}, {"--replay"},
         {"--replay", ""}, {"--fit"}, {"--fit", "--scale", "2"}, {"--windowed"}, {"-s"}, {"2"},
+        {"--volume"}, {"--volume", "101"}, {"--volume", "-1"}, {"--volume", ""}, {"--volume", "5.5"},
+        {"--volume", "0100"}, {"--volume", "loud"},
     };
     for (const auto& words : cases) {
         testing::internal::CaptureStderr();
@@ -76,7 +88,7 @@ TEST(Options, HelpWinsOverEverythingElse) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(Parse({"--scale", "99", help}), OptionsHelpShown);
         std::string text = testing::internal::GetCapturedStdout();
-        for (const char* option : {"--scale", "--fullscreen", "--fit", "--replay"}) {
+        for (const char* option : {"--scale", "--fullscreen", "--fit", "--replay", "--volume", "settings.ini", "music_mute", "key_up"}) {
             EXPECT_NE(text.find(option), std::string::npos) << option;
         }
     }

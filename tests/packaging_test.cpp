@@ -122,6 +122,28 @@ TEST_F(LauncherTest, HandsOnTheOptionsWithTheReplayByItsWholePath) {
     }
 }
 
+// The automatic scale is the launcher's default only: a window choice the player's settings
+// keep (as Alt+Enter last left it) is the game's to apply.
+TEST_F(LauncherTest, LeavesTheWindowToTheSettingsWhenTheyKeepOne) {
+    struct Case {
+        const char* settings;  // nullptr: no settings file
+        std::string expected;
+    } cases[] = {
+        {nullptr, "--scale\nauto\n--fit\n"},
+        {"camera_zoom = off\n# scale = 2\n", "--scale\nauto\n--fit\n"},
+        {"camera_zoom = off\nfullscreen = on\n", "--fit\n"},
+        {"  scale= 3\n", "--fit\n"},
+    };
+    std::string file = home + "/.local/share/quorb/settings.ini";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings ? c.settings : "no file");
+        remove(file.c_str());
+        if (c.settings) WriteTextFile(file, c.settings);
+        ASSERT_EQ(Launch({"DISPLAY=:99", "HOME=" + home}, prefix + LauncherPath, " --fit"), 0) << said;
+        EXPECT_EQ(ReadFileBytes(base + "/report.args"), c.expected);
+    }
+}
+
 TEST_F(LauncherTest, FindsTheInstallationWhenStartedThroughALink) {
     MakeParentDirs(base + "/bin/quorb");
     ASSERT_EQ(symlink((prefix + LauncherPath).c_str(), (base + "/bin/quorb").c_str()), 0);

@@ -6,10 +6,11 @@
 
 #include "devices/joystick.h"
 #include "display/display.h"
-#include "replay/recorder.h"
 #include "overlay/pause_overlay.h"
+#include "replay/recorder.h"
 #include "shell/frame_loop.h"
 #include "shell/options.h"
+#include "shell/preferences.h"
 
 extern "C" {
 
@@ -43,4 +44,10 @@ EMSCRIPTEN_KEEPALIVE int QuorbFrame() {
     ShutDown();
     return 0;
 }
+
+// The page's music button: the same switch as M, kept with the settings.
+EMSCRIPTEN_KEEPALIVE void QuorbToggleMusic() { ToggleMusicMute(); }
+
+// Whether the music is off now, for the button to show.
+EMSCRIPTEN_KEEPALIVE int QuorbMusicMuted() { return MusicMuted ? 1 : 0; }
 }

@@ -6,6 +6,7 @@
 #include "shell/display_hooks.h"
 #include "shell/frame_loop.h"
 #include "shell/input.h"
+#include "shell/preferences.h"
 
 PictureLayout Display = {PictureWidth, PictureHeight, 0, 0, PictureWidth, PictureHeight};
 bool DisplayFullscreen = false;
@@ -295,7 +296,10 @@ static bool ToggleAsked() {
 }
 
 void PresentFrame() {
-    if (ToggleAsked()) ToggleFullscreen();
+    if (ToggleAsked()) {
+        ToggleFullscreen();
+        KeepWindowChoice(DisplayFullscreen);
+    }
     ShowFrame();
 }
 

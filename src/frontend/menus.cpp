@@ -4,6 +4,7 @@
 #include "shell/frame_loop.h"
 #include "shell/input.h"
 #include "shell/media.h"
+#include "shell/preferences.h"
 
 double TitleSlide = 0, MenuButtonSlide[5] = {0, 0, 0, 0, 0}, BackButtonSlide = 0;
 Uint8 CameraZoomEnabled = 1, ScreenOverlayEnabled = 1;
@@ -95,7 +96,10 @@ void RunBackButton() {
 static void RunToggle(Uint8& flag, Sint16 top, bool click) {
     SDL_Surface* picture = flag ? ToggleOnSurface : ToggleOffSurface;
     bool hovered = MouseX >= ToggleLeft && MouseX < ToggleLeft + ToggleWidth && OnRows(top, ToggleHeight);
-    if (hovered && click) flag = flag ? 0 : 1;
+    if (hovered && click) {
+        flag = flag ? 0 : 1;
+        KeepOptions();
+    }
     DrawPicture(picture, ToggleLeft, top);
 }
 

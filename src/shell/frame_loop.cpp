@@ -22,9 +22,11 @@
 #include "shell/device_hooks.h"
 #include "shell/display_hooks.h"
 #include "shell/input.h"
+#include "shell/keyboard.h"
 #include "shell/media.h"
 #include "shell/records_hooks.h"
 #include "shell/options.h"
+#include "shell/preferences.h"
 #include "shell/random.h"
 #include "shell/replay_hooks.h"
 #include "sim/game_update.h"
@@ -82,11 +84,14 @@ bool StartUp(int bitsPerPixel) {
         return false;
     }
     SDL_ShowCursor(0);
+    ApplyPlayerSettings();
     bool opened = DisplayHooks.open ? DisplayHooks.open(bitsPerPixel) : OpenPlainWindow(bitsPerPixel);
     if (!opened) {
         fprintf(stderr, "quorb: cannot open the window: %s\n", SDL_GetError());
         return false;
     }
+    char driver[32] = "";
+    ChooseKeyPlaces(SDL_VideoDriverName(driver, sizeof driver));
     SDL_WM_SetCaption("Quorb", nullptr);
     if (DeviceHooks.open) DeviceHooks.open();
     LoadMedia();
@@ -147,6 +152,7 @@ void RunFrame() {
     SDL_PumpEvents();
     SampleInput();
     if (ReplayHooks.afterSampleInput) ReplayHooks.afterSampleInput();
+    if (KeyState[ActionGameKeys[ActionMute]] == Pressed) ToggleMusicMute();
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
     PresentPicture();

@@ -4,6 +4,7 @@
 
 #include "shell/device_hooks.h"
 #include "shell/display_hooks.h"
+#include "shell/keyboard.h"
 
 int KeyState[500];
 int MouseButtonState[10];
@@ -31,8 +32,8 @@ static Uint32 KeySymbol(const SDL_keysym& keysym) {
 static void TakeKeyEvents(Uint32 mask, int phase) {
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, mask) > 0) {
-        Uint32 sym = KeySymbol(event.key.keysym);
-        if (sym < (Uint32)KeyCount) KeyState[sym] = phase;
+        int key = GameKeyForEvent(KeySymbol(event.key.keysym), event.key.keysym.scancode);
+        if (key >= 0 && key < KeyCount) KeyState[key] = phase;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "render/rotation_sheets.h"
 #include "shell/frame_loop.h"
 #include "shell/pixels.h"
+#include "shell/preferences.h"
 #include "world/tile_map.h"
 
 SDL_Surface* ScreenBorderSurface = nullptr;
@@ -56,7 +57,7 @@ static SDL_Surface* CreateWorkSurface(int w, int h, const char* name) {
 static void StartMusic() {
     Mix_OpenAudio(0, 0, 0, 0);
     BackgroundMusic = Mix_LoadMUS("Media/Game/music/Nimbrel.ogg");
-    Mix_VolumeMusic(100);
+    Mix_VolumeMusic(MusicMixVolume());
     Mix_PlayMusic(BackgroundMusic, -1);
 }
 

@@ -10,6 +10,8 @@ struct LaunchOptions {
     const char* recordsServer; // --records URL: the board's server new best runs go to; null when not given
     const char* recordsName;   // --name NAME: the player's name on the board; null when not given
     bool daily;             // --daily: seeded from the UTC date, the same zombies for everyone that day
+    bool volumeGiven;       // --volume N was given
+    int volume;             // its N, the music from 0 to 100
 };
 
 enum OptionsOutcome { OptionsPlay = 0, OptionsHelpShown = 1, OptionsRefused = 2 };

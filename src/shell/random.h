@@ -41,7 +41,8 @@ void LoadRandomSeeding(const RandomSeeding* seeding);
 
 // The position a seed leads to, worked out in a state of the caller's, not the game's generator.
 void SeedRandomState(RandomState* state, unsigned seed);
-// Moves a caller's state on by that many numbers, as drawing them would.
+// Moves a caller's state (a position a generator can be in) on by that many numbers, as drawing
+// them would.
 void AdvanceRandomState(RandomState* state, uint64_t draws);
 
 // Whether two positions are the same: the same words with the taps at the same places.

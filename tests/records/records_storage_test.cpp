@@ -1,5 +1,7 @@
 // The storage on both back ends: claiming names, storing runs once, the queue's claims and
 // leases, and the boards' one row per player.
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -166,6 +168,33 @@ TEST_P(StorageTest, AWonRunGoesOnItsMonthDayAndDailyBoards) {
     EXPECT_EQ(daily[0].name, "ada");
     EXPECT_TRUE(Board("daily", "2026-12-13").empty());
     EXPECT_TRUE(Board("day", "2026-12-12").empty());
+}
+
+TEST_P(StorageTest, PlacesFollowEveryBetterRunInAnyOrder) {
+    // Players improve, worsen and tie in a scrambled order; the board must be what sorting the
+    // players' bests gives, numbered 1, 2, 3... without gaps.
+    const char* names[] = {"ann", "ben", "cat", "dan", "eva", "fox"};
+    std::map<std::string, std::pair<int, long long>> best;  // name -> (time, run)
+    unsigned state = 12345;
+    for (int i = 0; i < 40; i++) {
+        state = state * 1103515245u + 12345u;
+        std::string name = names[(state >> 8) % 6];
+        int timeMs = 100000 + (int)((state >> 16) % 8) * 1000;  // few values: many ties
+        long long runId = (Add(name, "file " + std::to_string(i)), Verify(timeMs));
+        ASSERT_NE(runId, 0);
+        auto known = best.find(name);
+        if (known == best.end() || timeMs < known->second.first) best[name] = {timeMs, runId};
+    }
+    std::vector<std::pair<std::pair<int, long long>, std::string>> expected;
+    for (const auto& entry : best) expected.push_back({entry.second, entry.first});
+    std::sort(expected.begin(), expected.end());
+    std::vector<BoardRow> rows = Board();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); i++) {
+        EXPECT_EQ(rows[i].rank, (long long)i + 1);
+        EXPECT_EQ(rows[i].name, expected[i].second) << i;
+        EXPECT_EQ(rows[i].runId, expected[i].first.second) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(Backends()),

@@ -248,6 +248,12 @@ const Keys = {
     ArrowLeft: { key: 'ArrowLeft', code: 'ArrowLeft', windowsVirtualKeyCode: 37 },
     ArrowRight: { key: 'ArrowRight', code: 'ArrowRight', windowsVirtualKeyCode: 39 },
     Escape: { key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27 },
+    m: { key: 'm', code: 'KeyM', windowsVirtualKeyCode: 77, text: 'm' },
+    // A French AZERTY keyboard's letters at the W, A, S, D places.
+    'French z': { key: 'z', code: 'KeyW', windowsVirtualKeyCode: 90, text: 'z' },
+    'French q': { key: 'q', code: 'KeyA', windowsVirtualKeyCode: 81, text: 'q' },
+    'French s': { key: 's', code: 'KeyS', windowsVirtualKeyCode: 83, text: 's' },
+    'French d': { key: 'd', code: 'KeyD', windowsVirtualKeyCode: 68, text: 'd' },
 };
 
 async function KeyDown(session, name) {

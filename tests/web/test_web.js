@@ -418,6 +418,8 @@ async function BrowserScenarios(server) {
             { key: 's', axis: 'dy', sign: 1 }, { key: 'w', axis: 'dy', sign: -1 },
             { key: 'ArrowRight', axis: 'dx', sign: 1 }, { key: 'ArrowLeft', axis: 'dx', sign: -1 },
             { key: 'ArrowDown', axis: 'dy', sign: 1 }, { key: 'ArrowUp', axis: 'dy', sign: -1 },
+            { key: 'French z', axis: 'dy', sign: -1 }, { key: 'French q', axis: 'dx', sign: -1 },
+            { key: 'French s', axis: 'dy', sign: 1 }, { key: 'French d', axis: 'dx', sign: 1 },
         ];
         for (const move of moves) {
             await Check(`holding ${move.key} moves the player`, async () => {
@@ -497,6 +499,31 @@ async function BrowserScenarios(server) {
                             'the game after the reload');
             await OpenOverlay(session);
             return SaveScreenshot(session, 'screenshot3.bmp');
+        });
+
+        await Check('the music button mutes the music, M brings it back, and a reload keeps the choice', async () => {
+            const heard = () => b.Evaluate(session, 'window.quorb.musicVolume()');
+            const shown = () => b.Evaluate(session, 'document.getElementById("music").classList.contains("muted")');
+            const started = 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10';
+            if (!(await b.Evaluate(session, `!!(${started})`))) await b.Navigate(session, server.url);  // run alone
+            await b.WaitFor(session, started, 20000, 'the game');
+            await b.WaitFor(session, 'window.quorb.musicVolume() > 0', 5000, 'the music');
+            const level = await heard();
+            await ClickElement(session, '#music');
+            await b.WaitFor(session, 'window.quorb.musicVolume() === 0', 2000, 'the music muted by the button');
+            Expect(await shown(), 'the button does not show the music off');
+            await b.PressKey(session, 'm');
+            await b.WaitFor(session, `window.quorb.musicVolume() === ${level}`, 2000, 'the music back by M');
+            Expect(!(await shown()), 'the button does not show the music on');
+            await ClickElement(session, '#music');
+            await b.WaitFor(session, 'window.quorb.musicVolume() === 0', 2000, 'the music muted again');
+            await WaitFrames(session, 10);  // the folder is kept after the frame that wrote it
+            await b.Navigate(session, server.url);
+            await b.WaitFor(session, started, 20000, 'the game after the reload');
+            Expect((await heard()) === 0 && (await shown()), `after the reload the music plays at ${await heard()}`);
+            await ClickElement(session, '#music');
+            await b.WaitFor(session, `window.quorb.musicVolume() === ${level}`, 2000, 'the music back by the button');
+            return `volume ${level} and 0`;
         });
 
         await Check('no page errors', async () => ExpectNoPageErrors(session));

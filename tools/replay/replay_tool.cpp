@@ -14,6 +14,7 @@
 #include "replay/world_facts.h"
 #include "shell/frame_loop.h"
 #include "shell/media.h"
+#include "shell/settings.h"
 
 int RunVerifyCommand(const char* path, FILE* out) {
     std::vector<uint8_t> bytes;
@@ -34,14 +35,19 @@ int RunVerifyCommand(const char* path, FILE* out) {
 
 static const char* OnOff(int value) { return value ? "on" : "off"; }
 
+// Reads a file whose every frame decodes; false after saying on out why it cannot be used.
+static bool LoadWholeReplay(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, FILE* out) {
+    char why[256];
+    if (LoadReplayFile(path, bytes, file, why, sizeof why) && CheckReplayFrames(*file, why, sizeof why)) return true;
+    fprintf(out, "%s\n", why);
+    return false;
+}
+
 int RunInfoCommand(const char* path, FILE* out) {
     std::vector<uint8_t> bytes;
     ReplayFile file;
+    if (!LoadWholeReplay(path, &bytes, &file, out)) return 1;
     char line[256];
-    if (!LoadReplayFile(path, &bytes, &file, line, sizeof line) || !CheckReplayFrames(file, line, sizeof line)) {
-        fprintf(out, "%s\n", line);
-        return 1;
-    }
     const ReplayHeader& h = file.header;
     bool sameCourse = h.courseHash == CourseHash();
     fprintf(out, "format        %u\n", h.formatVersion);
@@ -66,5 +72,35 @@ int RunInfoCommand(const char* path, FILE* out) {
     DescribeReplayResult(file.result.outcome, file.result.runTimeMs, file.result.zombiesKilled, h.frameCount, line,
                          sizeof line);
     fprintf(out, "result        %s\n", line);
+    return 0;
+}
+
+// A key by the settings file's name for it, or its SDL number.
+static void PrintKey(FILE* out, int sym) {
+    char name[32];
+    if (WriteKeyName(sym, name, sizeof name)) {
+        fprintf(out, "%s", name);
+    } else {
+        fprintf(out, "key %d", sym);
+    }
+}
+
+int RunKeysCommand(const char* path, FILE* out) {
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    if (!LoadWholeReplay(path, &bytes, &file, out)) return 1;
+    ReplayDecoder decoder;
+    StartReplayDecoder(&decoder, file);
+    bool down[ReplayKeyCount] = {};
+    for (uint32_t frame = 1; DecodeReplayFrame(&decoder); frame++) {
+        for (int key = 0; key < ReplayKeyCount; key++) {
+            bool isDown = decoder.input.keys[key] != 0;
+            if (isDown == down[key]) continue;
+            down[key] = isDown;
+            fprintf(out, "frame %u: ", frame);
+            PrintKey(out, key);
+            fprintf(out, isDown ? " down\n" : " up\n");
+        }
+    }
     return 0;
 }

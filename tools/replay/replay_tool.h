@@ -6,6 +6,8 @@
 int RunVerifyCommand(const char* path, FILE* out);
 // "info FILE": the header and the result without simulating; returns the exit status.
 int RunInfoCommand(const char* path, FILE* out);
+// "keys FILE": every frame at which a key the game read went down or up; returns the exit status.
+int RunKeysCommand(const char* path, FILE* out);
 // "submit FILE [--server URL] [--name NAME] [--wait]" (argv from FILE on): sends the run to the
 // board, one outcome line on out; returns the exit status (0 only once accepted). Desktop only.
 int RunSubmitCommand(int argc, char** argv, FILE* out);

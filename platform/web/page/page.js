@@ -20,6 +20,7 @@
   var canvas = document.getElementById('screen');
   var message = document.getElementById('message');
   var fullscreenButton = document.getElementById('fullscreen');
+  var musicButton = document.getElementById('music');
 
   var frameTimes = [], presentTimes = [], framesRun = 0, looping = false, lastFrameStart = null;
   var heldKeys = {}, heldButtons = {}, pointerInside = false;
@@ -27,7 +28,7 @@
 
   // Where the game cannot run at all, the page shows why and nothing else.
   function ShowFailure(text) {
-    fullscreenButton.hidden = true;
+    fullscreenButton.hidden = musicButton.hidden = true;
     ShowMessage(text, null);
   }
 
@@ -70,6 +71,8 @@
     frameCount: function () { return framesRun; },
     running: function () { return looping; },
     firstFrameMs: null,
+    // What the player hears: the track's volume, 0 when muted (null before it is loaded).
+    musicVolume: function () { return music ? (music.muted ? 0 : music.volume) : null; },
   };
 
   // ---- Input: the page's events, queued for the driver in game pixels and SDL key symbols.
@@ -96,17 +99,38 @@
     return NamedKeys[code] || 0;
   }
 
+  // The places of the letter block as a desktop X server numbers them, so that the game finds
+  // the keys at W, A, S, D on any layout, as it does on the desktop.
+  var KeyPlaces = {};
+  [[24, 'KeyQ KeyW KeyE KeyR KeyT KeyY KeyU KeyI KeyO KeyP BracketLeft BracketRight'],
+    [38, 'KeyA KeyS KeyD KeyF KeyG KeyH KeyJ KeyK KeyL Semicolon Quote Backquote'],
+    [52, 'KeyZ KeyX KeyC KeyV KeyB KeyN KeyM Comma Period Slash'],
+    [20, 'Minus Equal']].forEach(function (row) {
+    row[1].split(' ').forEach(function (code, i) { KeyPlaces[code] = row[0] + i; });
+  });
+  KeyPlaces.Backslash = 51;
+
+  // A key of the letter block is the character it types on the player's layout (so M mutes
+  // where M is), or its US letter when it types none the game knows (another script, a dead key).
+  function KeyOfLayout(event) {
+    var sym = KeySymbol(event.code);
+    if (!KeyPlaces[event.code] || typeof event.key !== 'string' || event.key.length !== 1) return sym;
+    var c = event.key.toLowerCase().charCodeAt(0);
+    return c > 32 && c < 123 && c !== 37 ? c : sym;
+  }
+
   function OnKey(event, down) {
     // Once the game has ended the page's own buttons take the keys.
     if (!looping) return;
-    var sym = KeySymbol(event.code);
+    // A key goes up as the symbol it went down as, whatever modifier came between.
+    var sym = heldKeys[event.code] || KeyOfLayout(event);
     // Browser shortcuts (reload, tabs, copy) keep working.
     if (!sym || event.ctrlKey && sym < 300 || event.metaKey) return;
     event.preventDefault();
     if (down) StartMusicOnGesture();
-    if (down === !!heldKeys[sym]) return;
-    heldKeys[sym] = down;
-    Queue(down ? KeyDown : KeyUp, sym);
+    if (down === !!heldKeys[event.code]) return;
+    heldKeys[event.code] = down ? sym : 0;
+    Queue(down ? KeyDown : KeyUp, sym, KeyPlaces[event.code]);
   }
 
   function GamePoint(event) {
@@ -266,6 +290,26 @@
     if (music && musicWanted && music.paused) music.play().catch(function () {});
   }
 
+  // The game owns the choice (M, the settings); the button shows it and asks the game to change it.
+  var musicMutedShown = null;
+
+  function ShowMusicState() {
+    var muted = !!Module._QuorbMusicMuted();
+    if (muted === musicMutedShown) return;
+    musicMutedShown = muted;
+    musicButton.classList.toggle('muted', muted);
+    musicButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
+    musicButton.title = muted ? 'Music off: click or M turns it on' : 'Music on: click or M turns it off';
+  }
+
+  function ToggleMusic() {
+    if (!looping) return;
+    Module._QuorbToggleMusic();
+    ShowMusicState();
+    StartMusicOnGesture();
+    canvas.focus();
+  }
+
   // ---- The game's folder: IndexedDB keeps it; the media are linked in, never stored.
 
   function FileSystem() { return Module.FS; }
@@ -401,6 +445,7 @@
     PacedEnd(end);
     Record(frameTimes, end - start);
     framesRun++;
+    ShowMusicState();
     CheckFolder();
     if (!more) Stop();
   }
@@ -427,6 +472,7 @@
     }
     canvas.focus();
     looping = true;
+    ShowMusicState();
     requestAnimationFrame(Tick);
     KeepOffline();
   }
@@ -459,6 +505,7 @@
     FitCanvas();
     window.addEventListener('resize', FitCanvas);
     fullscreenButton.addEventListener('click', ToggleFullscreen);
+    musicButton.addEventListener('click', ToggleMusic);
     document.addEventListener('fullscreenchange', OnFullscreenChange);
     // A file that fails to arrive (the game's data, say) stops the loading for good.
     window.addEventListener('error', function () {
@@ -480,7 +527,9 @@
         music.play().catch(function () {});  // before a gesture the browser refuses; it plays at the first
       },
       musicVolume: function (volume) {
-        if (music) music.volume = volume;
+        if (!music) return;
+        music.volume = volume;
+        music.muted = volume === 0;  // iPhones ignore the volume: only muting silences them
       },
       musicHalt: function () {
         musicWanted = false;

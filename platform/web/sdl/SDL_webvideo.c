@@ -145,6 +145,8 @@ static void WEB_PumpEvents(_THIS)
 		SDL_keysym key;
 		SDL_memset(&key, 0, sizeof(key));
 		key.sym = (SDLKey)e[1];
+		/* The key's place, as an X key code: the game walks by place, not by letter. */
+		key.scancode = (Uint8)e[2];
 		switch (e[0]) {
 		case WebKeyDown: SDL_PrivateKeyboard(SDL_PRESSED, &key); break;
 		case WebKeyUp: SDL_PrivateKeyboard(SDL_RELEASED, &key); break;

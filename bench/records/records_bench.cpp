@@ -1,0 +1,208 @@
+// The records server's figures. Board reads with 100,000 runs stored (25,000 players), the top
+// 100 and "around me", on SQLite and on PostgreSQL (QUORB_RECORDS_POSTGRES); submissions
+// accepted a second without verification; verifications a minute on one core for the seed-1
+// bot game (QUORB_RECORDS_FIXTURES). p99_ms is the slowest 1 % of single reads.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "players.h"
+#include "replay/format.h"
+#include "storage.h"
+#include "submissions.h"
+#include "verifier.h"
+
+static const int StoredRuns = 100000, Players = 25000;
+
+// Fills a fresh database with runs, players and the all-time board they make, in a few statements.
+static const char FillSql[] =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 25000)"
+    " INSERT INTO players (name, name_key, key_hash, created_ms) SELECT 'p' || i, 'p' || i, 'h', 0 FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+    " INSERT INTO replays (sha256, bytes) SELECT 'sha' || i, {BYTES} FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+    " INSERT INTO runs (player_id, sha256, state, outcome, time_ms, kills, frames, accepted_ms, day, month,"
+    " verifications) SELECT i % 25000 + 1, 'sha' || i, 'valid', 1, 200000 + (i * 7919) % 100000, 1000, 18000,"
+    " 1797120000000 + i, '2026-12-13', '2026-12', 1 FROM n;"
+    "INSERT INTO board (board, period, player_id, run_id, time_ms, kills, accepted_ms, place)"
+    " SELECT 'all', 'all', player_id, id, time_ms, kills, accepted_ms, ROW_NUMBER() OVER (ORDER BY time_ms, id)"
+    " FROM (SELECT runs.*, ROW_NUMBER() OVER (PARTITION BY player_id ORDER BY time_ms, id) AS mine FROM runs)"
+    " AS ranked WHERE mine = 1;";
+
+static std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+// A database holding the runs, opened once per back end.
+static Storage* FilledStorage(const std::string& backend) {
+    static Storage* opened[2] = {nullptr, nullptr};
+    int slot = backend == "sqlite" ? 0 : 1;
+    if (opened[slot]) return opened[slot];
+    std::string url;
+    if (slot == 0) {
+        url = "sqlite:/tmp/records-bench-" + std::to_string(getpid()) + ".db";
+    } else {
+        const char* base = getenv("QUORB_RECORDS_POSTGRES");
+        if (!base) return nullptr;
+        url = std::string(base) + "/postgres";
+    }
+    std::string why;
+    Storage* storage = nullptr;
+    if (!OpenStorage(url, 4, false, &storage, &why)) return nullptr;
+    StorageConnection* c = storage->all[0];
+    bool ok = slot == 0 ? ExecSqlite(&c->lite, Replace(FillSql, "{BYTES}", "x'00'").c_str(), &why) &&
+                              ExecSqlite(&c->lite, "ANALYZE", &why)
+                        : ExecPostgres(&c->pg, "TRUNCATE board, runs, replays, players RESTART IDENTITY", &why) &&
+                              ExecPostgres(&c->pg, Replace(FillSql, "{BYTES}", "'\\x00'::bytea").c_str(), &why) &&
+                              ExecPostgres(&c->pg, "VACUUM ANALYZE", &why);
+    if (!ok) {
+        fprintf(stderr, "records_bench: filling %s failed: %s\n", backend.c_str(), why.c_str());
+        return nullptr;
+    }
+    return opened[slot] = storage;
+}
+
+static void ReportP99(benchmark::State& state, std::vector<double>* ms) {
+    if (ms->empty()) return;
+    std::sort(ms->begin(), ms->end());
+    state.counters["p99_ms"] = (*ms)[std::min(ms->size() - 1, ms->size() * 99 / 100)];
+}
+
+static double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+static void BoardTop100(benchmark::State& state, const std::string& backend) {
+    Storage* storage = FilledStorage(backend);
+    if (!storage) return state.SkipWithError("no database (QUORB_RECORDS_POSTGRES unset?)");
+    std::vector<double> ms;
+    std::vector<BoardRow> rows;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        ReadBoard(storage, "all", "all", 0, 100, &rows);
+        ms.push_back(Since(start));
+    }
+    if (rows.size() != 100) state.SkipWithError("the board is not full");
+    ReportP99(state, &ms);
+}
+
+// A player's rank and the rows around it, as GET /api/boards/all/around/NAME reads them.
+static void BoardAroundMe(benchmark::State& state, const std::string& backend) {
+    Storage* storage = FilledStorage(backend);
+    if (!storage) return state.SkipWithError("no database (QUORB_RECORDS_POSTGRES unset?)");
+    std::vector<double> ms;
+    std::vector<BoardRow> rows;
+    long long turn = 0;
+    for (auto _ : state) {
+        std::string name = "p" + std::to_string(1 + (turn++ * 7777) % Players);
+        auto start = std::chrono::steady_clock::now();
+        PlayerRecord player;
+        long long rank = 0;
+        if (FindPlayer(storage, name, &player) == 1 && PlayerRank(storage, "all", "all", player.id, &rank) == 1)
+            ReadBoard(storage, "all", "all", std::max(0LL, rank - 6), 11, &rows);
+        ms.push_back(Since(start));
+    }
+    ReportP99(state, &ms);
+}
+
+static std::string Fixture(const std::string& name) {
+    const char* dir = getenv("QUORB_RECORDS_FIXTURES");
+    std::ifstream in(std::string(dir ? dir : ".") + "/" + name + ".qreplay", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// What the submission benchmark sends to: a database of its own and a short game's file.
+struct SubmitSetup {
+    Storage* storage;
+    std::string replay;
+    GameFacts facts;
+};
+
+// Made once per back end, whichever thread comes first.
+static const SubmitSetup& SubmitSetupFor(const std::string& backend) {
+    static std::mutex lock;
+    static SubmitSetup setups[2];
+    static bool made[2];
+    std::lock_guard<std::mutex> hold(lock);
+    int slot = backend == "sqlite" ? 0 : 1;
+    SubmitSetup& setup = setups[slot];
+    if (made[slot]) return setup;
+    made[slot] = true;
+    setup.replay = Fixture("left-1");
+    ReplayFile file;
+    char line[160];
+    const char* postgres = getenv("QUORB_RECORDS_POSTGRES");
+    std::string why, url = slot == 0 ? "sqlite:/tmp/records-bench-submit-" + std::to_string(getpid()) + ".db"
+                                     : std::string(postgres ? postgres : "") + "/postgres";
+    if (ParseReplay((const uint8_t*)setup.replay.data(), setup.replay.size(), &file, line, sizeof line) &&
+        (slot == 0 || postgres))
+        OpenStorage(url, 8, true, &setup.storage, &why);
+    setup.facts = GameFacts{std::string(file.header.gameVersion), file.header.courseHash};
+    return setup;
+}
+
+// Runs accepted and stored, as POST /api/runs does once the request is read: each thread sends
+// under a name of its own.
+static void SubmissionsAccepted(benchmark::State& state, const std::string& backend) {
+    const SubmitSetup& setup = SubmitSetupFor(backend);
+    if (!setup.storage) return state.SkipWithError("no fixture or database (run through tests/records/run)");
+    static std::atomic<uint32_t> variants{(uint32_t)getpid() * 1000003u};
+    // The benchmark calls this again and again: each thread's name keeps the key its claim got.
+    static std::string keys[2][64];
+    std::string name = "bench" + std::to_string(getpid() % 100000) + "_" + std::to_string(state.thread_index());
+    std::string& key = keys[backend == "sqlite" ? 0 : 1][state.thread_index() % 64];
+    for (auto _ : state) {
+        std::string bytes = setup.replay;
+        uint32_t best = variants++;
+        memcpy(&bytes[196], &best, 4);  // the best time shown while watching: another file, the same game
+        Submission submission = {name, "Bearer " + key, bytes, 1797120000000LL};
+        SubmissionAnswer answer;
+        Submit(setup.storage, setup.facts, 1LL << 40, submission, &answer);
+        if (answer.body.contains("key")) key = answer.body["key"];
+        if (answer.status != 202) {
+            state.SkipWithError(answer.body.dump().c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The seed-1 bot game played again by quorb-records-verify, one at a time: runs a minute per core.
+static void VerifySeed1Game(benchmark::State& state) {
+    std::string replay = Fixture("won-1");
+    const char* media = getenv("QUORB_RECORDS_MEDIA");
+    if (replay.empty() || !media) return state.SkipWithError("no fixture or media (run through tests/records/run)");
+    std::string why;
+    VerifierSetup setup = {std::string(QUORB_RECORDS_BUILD_DIR) + "/quorb-records-verify", media, 5, 1000, 256LL << 20,
+                           CanIsolateNetwork(&why)};
+    double seconds = 0;
+    for (auto _ : state) {
+        VerifierResult result;
+        RunVerifier(setup, replay, 18876, &result);
+        if (result.state != "valid") state.SkipWithError(result.verdict.c_str());
+        seconds += result.seconds;
+    }
+    state.counters["runs_per_minute_per_core"] = 60.0 * state.iterations() / seconds;
+}
+
+BENCHMARK_CAPTURE(BoardTop100, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BoardAroundMe, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BoardTop100, postgres, std::string("postgres"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(BoardAroundMe, postgres, std::string("postgres"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(SubmissionsAccepted, sqlite, std::string("sqlite"))->Threads(8)->UseRealTime()->MinTime(2);
+BENCHMARK_CAPTURE(SubmissionsAccepted, postgres, std::string("postgres"))->Threads(8)->UseRealTime()->MinTime(2);
+BENCHMARK(VerifySeed1Game)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_MAIN();
