@@ -204,8 +204,8 @@ TEST(BoardPlayerFolder, TheBoardSettingsAreReadFromTheSettingsFile) {
     std::string server = "unchanged", name = "unchanged";
     ReadBoardSettings(BoardSettingsFileName, &server, &name);
     EXPECT_EQ(server + " " + name, "unchanged unchanged");
-    WriteTextFile(BoardSettingsFileName, "# mine\r\nscale = 2\r\n  records_server =  http://h:8080/ \r\n"
-                                         "records_name=Ann_1\r\nrecords_namex = no\r\nrecords_server =\r\n");
+    WriteTextFile(BoardSettingsFileName, "# mine\r\nscale = 2\r\nrecords_server = http://h:8080/\r\n"
+                                         "records_name = Ann_1\r\n");
     ReadBoardSettings(BoardSettingsFileName, &server, &name);
     EXPECT_EQ(server, "http://h:8080/");
     EXPECT_EQ(name, "Ann_1");

@@ -18,10 +18,18 @@ static std::wstring Wide(const std::string& text) {
     return wide;
 }
 
-// The system's words for the last error, or its number.
+// A few words for the errors a player meets, else the error's number.
 static std::string Failure(const char* step) {
+    DWORD error = GetLastError();
+    switch (error) {
+    case ERROR_WINHTTP_CANNOT_CONNECT: return "could not connect";
+    case ERROR_WINHTTP_TIMEOUT: return "timed out";
+    case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "the server's name is unknown";
+    case ERROR_WINHTTP_CONNECTION_ERROR: return "the connection was broken";
+    default: break;
+    }
     char text[96];
-    snprintf(text, sizeof text, "%s failed, error %lu", step, (unsigned long)GetLastError());
+    snprintf(text, sizeof text, "%s failed, error %lu", step, (unsigned long)error);
     return text;
 }
 

@@ -10,9 +10,10 @@
 #include "records_client/http.h"
 #include "records_client/json_text.h"
 #include "shell/files.h"
+#include "shell/settings.h"
 
 const char PlayerKeyFileName[] = "records.key";
-const char BoardSettingsFileName[] = "settings.ini";
+const char* const BoardSettingsFileName = SettingsFileName;
 
 // A submission carries up to 2 MB; a slow link gets its time. Reads are small.
 static const int SendTimeoutSeconds = 60, ReadTimeoutSeconds = 15;
@@ -198,25 +199,8 @@ bool KeepPlayerKey(const char* path, const std::string& name, const std::string&
     return WriteFileAtomicallyAs(path, text.data(), text.size(), 0600);
 }
 
-// "name = value" with spaces round either side; false when the line is not that.
-static bool SettingLine(const std::string& line, std::string* name, std::string* value) {
-    size_t equals = line.find('=');
-    if (equals == std::string::npos || line[0] == '#' || line[0] == ';') return false;
-    size_t nameEnd = equals, valueStart = equals + 1;
-    while (nameEnd > 0 && (line[nameEnd - 1] == ' ' || line[nameEnd - 1] == '\t')) nameEnd--;
-    while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t')) valueStart++;
-    size_t nameStart = 0;
-    while (nameStart < nameEnd && (line[nameStart] == ' ' || line[nameStart] == '\t')) nameStart++;
-    *name = line.substr(nameStart, nameEnd - nameStart);
-    *value = line.substr(valueStart);
-    return true;
-}
-
 void ReadBoardSettings(const char* path, std::string* server, std::string* name) {
-    EachLine(ReadWholeFile(path), [&](const std::string& line) {
-        std::string field, value;
-        if (!SettingLine(line, &field, &value) || value.empty()) return;
-        if (field == "records_server") *server = value;
-        if (field == "records_name") *name = value;
-    });
+    Settings settings = LoadSettingsFile(path);
+    if (settings.recordsServer[0]) *server = settings.recordsServer;
+    if (settings.recordsName[0]) *name = settings.recordsName;
 }

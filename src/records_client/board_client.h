@@ -5,7 +5,7 @@
 #include <string>
 
 extern const char PlayerKeyFileName[];      // "records.key": NAME KEY lines, readable by the player alone
-extern const char BoardSettingsFileName[];  // "settings.ini": records_server and records_name are read from it
+extern const char* const BoardSettingsFileName;  // the settings file: records_server and records_name are read from it
 
 // Who sends, and where to.
 struct BoardPlayer {
@@ -59,5 +59,5 @@ std::string ReadPlayerKey(const char* path, const std::string& name);
 // player alone; false when it cannot be written.
 bool KeepPlayerKey(const char* path, const std::string& name, const std::string& key);
 // The board's server and the player's name from a settings file (records_server and
-// records_name lines); what is absent is left as it was.
+// records_name, read by the settings module); what is absent is left as it was.
 void ReadBoardSettings(const char* path, std::string* server, std::string* name);

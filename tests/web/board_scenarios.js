@@ -119,7 +119,6 @@ async function BoardScenarios(t) {
                 return `${played}; ${best}`;
             });
             await t.Check('board: with the server stopped the run waits in the page, and goes once when it is back', async () => {
-                const before = await RunsPosted(records.url);
                 await records.stop();
                 await PutRun(t, session, 'last', left);
                 await t.ClickElement(session, '#board-send-last');
@@ -137,7 +136,8 @@ async function BoardScenarios(t) {
                 t.Expect((await t.b.Evaluate(session, 'window.quorbBoard.outbox().length')) === 0, 'the outbox is not empty');
                 await OpenPage(t, session, page);
                 await t.b.Sleep(2000);
-                const posted = (await RunsPosted(records.url)) - before;
+                // The server started afresh counts from nothing: one submission since, however many visits.
+                const posted = await RunsPosted(records.url);
                 t.Expect(posted === 1, `the server took ${posted} submissions, not 1`);
                 return `${waiting} -> ${sent}`;
             });
@@ -156,7 +156,8 @@ async function BoardScenarios(t) {
             await t.Check('board: #watch=ID plays a run of the board, and Escape gives the menu', async () => {
                 const board = await (await fetch(`${records.url}/api/boards/all`)).json();
                 const run = board.rows[0].run;
-                await OpenPage(t, session, `${page}#watch=${run}`);
+                // Another address than the page's own, so the browser loads it afresh.
+                await OpenPage(t, session, `${page}?from=board#watch=${run}`);
                 await t.b.WaitFor(session, 'window.quorbReplays.watching()', 30000, 'the board run to be watched');
                 await t.WaitFrames(session, 120);
                 const progress = await t.b.Evaluate(session, 'window.quorbReplays.progress()');
@@ -168,6 +169,16 @@ async function BoardScenarios(t) {
                 const link = await t.b.Evaluate(session, 'document.getElementById("board-link").href');
                 t.Expect(link === `${records.url}/board`, `the Board link goes to ${link}`);
                 return `run ${run}, ${progress.frame} frames watched`;
+            });
+            await t.Check("board: Daily run starts a game of the day's daily seed from the menu", async () => {
+                await t.WaitForMenu(session, 60000);
+                await OpenPanel(t, session);
+                await t.ClickElement(session, '#board-daily');
+                await t.WaitFrames(session, 30);
+                t.Expect(!(await t.MenuShown(session)), 'the menu is still shown');
+                const line = await t.b.Evaluate(session, BoardStatus);
+                t.Expect(/^Today's daily run/.test(line), line);
+                return line;
             });
         });
     } finally {
