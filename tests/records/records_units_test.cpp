@@ -1,6 +1,7 @@
 // The records server's pure parts: names and keys, boards and their periods, rate limits, the
 // page's escaping, the site's paths, the command line and the verifier's output.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
@@ -202,6 +203,7 @@ TEST(VerifierOutput, OnlyAWellFormedVerdictIsTaken) {
 static std::string SeededReplay(int version, uint32_t seed, uint64_t draws) {
     ReplayHeader h = {};
     h.formatVersion = (uint16_t)version;
+    memcpy(h.gameVersion, "1.0", 4);
     h.random.front = 3;
     h.seed = seed;
     h.randomDraws = draws;
@@ -226,6 +228,8 @@ TEST(Submissions, OnlyTheFirstGameAfterSeedingCanBeADailyRun) {
     for (const auto& c : cases) {
         unsigned seed = 0;
         EXPECT_EQ(DailyCandidateSeed((const uint8_t*)c.bytes.data(), c.bytes.size(), &seed), c.candidate) << c.what;
-        if (c.candidate) EXPECT_EQ(seed, 20261216u) << c.what;
+        if (c.candidate) {
+            EXPECT_EQ(seed, 20261216u) << c.what;
+        }
     }
 }
