@@ -11,7 +11,7 @@
 static const char SimulationIdentity[] = "quorb simulation 1";
 static const char MapPath[] = "Media/Game/map.dat";
 
-static void HashBytes(uint64_t& hash, const void* data, size_t size) {
+void HashBytes(uint64_t& hash, const void* data, size_t size) {
     const uint8_t* bytes = (const uint8_t*)data;
     for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
 }

@@ -1,7 +1,11 @@
 // What a world is: hashes of it and of what decides a game's course, and its zombies counted.
 // Recording, verification and the tools all judge a game by these.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+// Folds bytes into a 64-bit FNV-1a hash: the one hash every world fact and tool is made with.
+void HashBytes(uint64_t& hash, const void* data, size_t size);
 
 // A hash of every actor and terrain rectangle in walking order: what the world is now.
 uint64_t WorldHash();

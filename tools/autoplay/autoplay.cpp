@@ -37,11 +37,6 @@ bool StartAutoplay() {
     return StartHeadlessGame();
 }
 
-static void HashBytes(Uint64& hash, const void* data, size_t size) {
-    const Uint8* bytes = (const Uint8*)data;
-    for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
-}
-
 Uint64 TerrainHash() {
     Uint64 hash = 1469598103934665603ull;
     for (int y = 0; y < MapHeight; y++) {
