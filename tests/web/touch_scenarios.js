@@ -58,6 +58,18 @@ async function Touches(session, type, fingers) {
     });
 }
 
+// Two fingers spread apart over a point, sent touch by touch: the browser's own synthetic pinch
+// is driven by the compositor's frames and, on a busy machine, can hold the page's frames back
+// for seconds while it runs.
+async function Pinch(session, at) {
+    for (let step = 0; step <= 8; step++) {
+        const spread = 20 + step * 15;
+        await Touches(session, step === 0 ? 'touchStart' : 'touchMove',
+                      [{ x: at.x - spread, y: at.y, id: 1 }, { x: at.x + spread, y: at.y, id: 2 }]);
+    }
+    await Touches(session, 'touchEnd', []);
+}
+
 async function Tap(session, at) {
     await Touches(session, 'touchStart', [{ ...at, id: 1 }]);
     await b.Sleep(b.HoldMs);
@@ -264,10 +276,7 @@ function TouchScenarios(t) {
                 await Touches(session, 'touchMove', [{ x: 10, y: 20, id: 1 }]);
                 await Touches(session, 'touchEnd', []);
                 const middle = await b.GamePixelToClient(session, '#screen', 320, 240);
-                await session.client.Input.synthesizePinchGesture({ x: middle.x, y: middle.y, scaleFactor: 2,
-                                                                   gestureSourceType: 'touch' });
-                // The gesture is reported done once sent; on a busy machine its last touches reach
-                // the page a little later, and would otherwise land in the next check.
+                await Pinch(session, middle);
                 await WaitFrames(session, 10);
                 const view = await b.Evaluate(session, `({ x: scrollX, y: scrollY, scale: visualViewport.scale,
                     selected: String(getSelection()) })`);
