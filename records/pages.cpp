@@ -44,7 +44,7 @@ std::string UtcIsoText(long long utcMs) { return FormatUtc(utcMs, "%Y-%m-%dT%H:%
 static const char PageStyle[] =
     "body{font-family:sans-serif;max-width:48em;margin:1em auto;padding:0 1em;background:#15171a;color:#e8e4d8}"
     "a{color:#f0b84a}table{border-collapse:collapse;width:100%}th,td{padding:.3em .6em;text-align:left}"
-    "tr:nth-child(even){background:#22252a}td.n{text-align:right;font-variant-numeric:tabular-nums}"
+    "tr:nth-child(even){background:#22252a}.n{text-align:right;font-variant-numeric:tabular-nums}"
     "nav a{margin-right:1em}nav a.here{font-weight:bold;color:#fff;text-decoration:none}"
     ".rules{font-size:.9em;color:#b8b4a8}";
 
@@ -95,7 +95,7 @@ std::string BoardPageHtml(const BoardPageView& view) {
     if (view.rows.empty()) {
         html += "<p>No verified runs on this board yet.</p>\n";
     } else {
-        html += "<table><thead><tr><th>Rank</th><th>Name</th><th>Time</th><th>Kills</th><th>Date</th><th></th></tr>"
+        html += "<table><thead><tr><th class=\"n\">Rank</th><th>Name</th><th class=\"n\">Time</th><th class=\"n\">Kills</th><th>Date</th><th></th></tr>"
                 "</thead><tbody>\n";
         for (const BoardRow& row : view.rows) html += Row(row);
         html += "</tbody></table>\n";

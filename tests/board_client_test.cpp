@@ -339,23 +339,29 @@ TEST_F(BoardSenderTest, ARunThatCannotBeSentWaitsForTheNextStart) {
     EXPECT_EQ(posts, 1);
 }
 
-// Under --daily every game that comes to its end goes too, a best or not; a game left is not sent.
-TEST_F(BoardSenderTest, ADailyGameThatEndsIsSentAndALeftOneIsNot) {
+// Under --daily the day's game goes when it ends, a best or not; a game left is not sent, nor
+// are the games played after the day's one, which no longer meet the day's zombies.
+TEST_F(BoardSenderTest, OnlyTheDailyGameThatEndsIsSent) {
     CannedServer server(AcceptAndJudge);
     WinWithANewBest(3000);  // the record stands before the daily run
     Launch.daily = true;
+    SeedForLaunch();
     StartBoardSender(server.Url().c_str(), "alice");
-    WinWithANewBest(9000);  // no new best, yet a daily game that ended
+    WinWithANewBest(9000);  // no new best, yet the daily game, ended
     ASSERT_TRUE(RecordsSenderIdle(20000));
     std::vector<SeenRequest> seen = server.Seen();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0].body, ReadFileBytes("lastrun.qreplay"));
     EXPECT_NE(seen[0].body, ReadFileBytes("bestrun.qreplay"));
+    WinWithANewBest(8000);  // the next game of the session: no best, not the day's
+    ASSERT_TRUE(RecordsSenderIdle(5000));
+    EXPECT_EQ(server.Seen().size(), seen.size());
+    SeedForLaunch();
     ScreenState = NewGame;
     RunFrame();
     RunFrame();
     QuitRequested = 1;
-    ReplayProgramEnds();  // the window closed in the middle of a game: the game is left
+    ReplayProgramEnds();  // the window closed in the middle of the day's game: it is left
     ASSERT_TRUE(RecordsSenderIdle(5000));
     EXPECT_EQ(server.Seen().size(), seen.size());
     Launch.daily = false;

@@ -160,8 +160,9 @@ bool WriteFinishedReplay(const char* path) {
 static void WriteGameReplays() {
     bool written = WriteFinishedReplay(LastRunPath);
     if (written && NewBestSaved) written = WriteFinishedReplay(BestRunPath);
-    // The board's sender takes a new best, or else a game of the daily run that came to its end.
-    bool dailyEnded = Launch.daily && RecordedResult.outcome != ReplayLeft;
+    // The board's sender takes a new best, or else the daily run that came to its end: the first
+    // game after a daily start, as only it meets the day's zombies; later games go on from there.
+    bool dailyEnded = Launch.daily && RecordedHeader.randomDraws == 0 && RecordedResult.outcome != ReplayLeft;
     if (written && RecordsHooks.runWritten && (NewBestSaved || dailyEnded))
         RecordsHooks.runWritten(NewBestSaved ? BestRunPath : LastRunPath);
     if (!written && !WriteFailureTold) {

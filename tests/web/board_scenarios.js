@@ -180,6 +180,56 @@ async function BoardScenarios(t) {
                 t.Expect(/^Today's daily run/.test(line), line);
                 return line;
             });
+            await t.Check('board: the board page shows the ranked runs as the API gives them, and Watch plays one', async () => {
+                // A second player, so the table has an order to get right.
+                const second = path.join(folder, 'second.qreplay');
+                Autoplay(t, ['--seed', '6', '--record', second]);
+                const posted = await fetch(`${records.url}/api/runs?name=Zed_2`, {
+                    method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: fs.readFileSync(second) });
+                t.Expect(posted.status === 202, `the second run got ${posted.status}`);
+                const id = (await posted.json()).id;
+                const until = Date.now() + 180000;
+                for (let state = 'queued'; state !== 'valid'; await t.b.Sleep(500)) {
+                    state = (await (await fetch(`${records.url}/api/runs/${id}`)).json()).state;
+                    t.Expect(state === 'valid' || /queued|verifying/.test(state), `the second run is ${state}`);
+                    t.Expect(Date.now() < until, 'the second run was not verified in time');
+                }
+                const api = (await (await fetch(`${records.url}/api/boards/all`)).json()).rows;
+                await t.b.Navigate(session, `${records.url}/board`);
+                const shown = await t.b.Evaluate(session, `({
+                    scripts: document.scripts.length,
+                    heads: [...document.querySelectorAll('thead th')].map((e) => e.textContent),
+                    rows: [...document.querySelectorAll('tbody tr')].map((tr) => [...tr.cells].map((c) => c.textContent)),
+                    watch: [...document.querySelectorAll('tbody a')].map((a) => a.href),
+                    rules: !!document.querySelector('.rules') && document.querySelector('.rules').innerText })`);
+                t.Expect(shown.scripts === 0, 'the board page needs scripts to be read');
+                t.Expect(shown.heads.join('|') === 'Rank|Name|Time|Kills|Date|', `the table's heads: ${shown.heads}`);
+                t.Expect(api.length === 2 && shown.rows.length === 2, `${api.length} rows in the API, ${shown.rows.length} shown`);
+                t.Expect(api[0].time_ms <= api[1].time_ms, `the API's rows are not by time: ${JSON.stringify(api)}`);
+                api.forEach((row, i) => {
+                    const cells = shown.rows[i];
+                    const time = `${Math.floor(row.time_ms / 60000)}:${String(Math.floor(row.time_ms / 1000) % 60).padStart(2, '0')}` +
+                                 `.${String(row.time_ms % 1000).padStart(3, '0')}`;
+                    t.Expect(cells[0] === String(row.rank) && cells[1] === row.name && cells[2] === time &&
+                             cells[3] === String(row.kills) && /^\d{4}-\d\d-\d\d \d\d:\d\d UTC$/.test(cells[4]) &&
+                             cells[5] === 'Watch', `row ${i + 1} shows ${JSON.stringify(cells)} for ${JSON.stringify(row)}`);
+                    t.Expect(shown.watch[i] === `${records.url}/play/#watch=${row.run}`, `row ${i + 1} watches ${shown.watch[i]}`);
+                });
+                t.Expect(/Only runs this server has played again/.test(shown.rules), 'the fair rules are not stated');
+                await t.b.Screenshot(session, path.join(t.work, 'board-table.png'));
+                // The player's way in: the second row's link, clicked.
+                await t.ClickElement(session, 'tbody tr:nth-child(2) a');
+                await t.b.WaitFor(session, 'window.quorbReplays && window.quorbReplays.watching()', 30000,
+                                  'the clicked run to be watched');
+                const watched = await t.b.Evaluate(session, 'location.hash');
+                t.Expect(watched === `#watch=${api[1].run}`, `the link opened ${watched}`);
+                await t.WaitFrames(session, 60);
+                const progress = await t.b.Evaluate(session, 'window.quorbReplays.progress()');
+                t.Expect(progress.frame > 30, `watched ${JSON.stringify(progress)}`);
+                await t.b.PressKey(session, 'Escape');
+                await t.b.WaitFor(session, '!window.quorbReplays.watching()', 5000, 'the watching to end');
+                return `${shown.rows.map((r) => r.slice(0, 4).join(' ')).join('; ')}; run ${api[1].run} watched`;
+            });
         });
     } finally {
         await records.stop();
