@@ -298,6 +298,49 @@ TEST_P(ApiTest, TheDailyRunGoesOnTodaysDailyBoard) {
     EXPECT_EQ(board["rows"][0]["name"], "daily-ada");
 }
 
+// A page on another site may use the API only when the server names its origin; preflights of
+// any other are refused, and the server's own pages never carry the headers.
+TEST_P(ApiTest, OnlyTheNamedPageOriginMayUseTheApi) {
+    const std::string allowed = "https://games.example.org";
+    Start({"--allow-origin", allowed});
+    struct Case {
+        const char* method;
+        const char* path;
+        std::string origin;
+        int status;
+        bool allowedHeaders;
+    } cases[] = {
+        {"GET", "/api/boards/all", allowed, 200, true},
+        {"GET", "/api/boards/all", "https://evil.example.org", 200, false},
+        {"GET", "/api/boards/all", allowed + ".evil.example.org", 200, false},
+        {"GET", "/api/boards/all", "", 200, false},
+        {"OPTIONS", "/api/runs", allowed, 204, true},
+        {"OPTIONS", "/api/runs", "https://evil.example.org", 403, false},
+        {"OPTIONS", "/api/runs", "", 403, false},
+        {"GET", "/board/all", allowed, 200, false},
+    };
+    for (const Case& c : cases) {
+        httplib::Headers headers = {{"Access-Control-Request-Method", "POST"},
+                                    {"Access-Control-Request-Headers", "authorization, content-type"}};
+        if (!c.origin.empty()) headers.emplace("Origin", c.origin);
+        httplib::Result r = std::string(c.method) == "GET" ? client->Get(c.path, headers) : client->Options(c.path, headers);
+        std::string what = std::string(c.method) + " " + c.path + " from '" + c.origin + "'";
+        ASSERT_TRUE(r) << what;
+        EXPECT_EQ(r->status, c.status) << what;
+        EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), c.allowedHeaders ? allowed : "") << what;
+        if (c.allowedHeaders && r->status == 204) {
+            EXPECT_NE(r->get_header_value("Access-Control-Allow-Methods").find("POST"), std::string::npos) << what;
+            EXPECT_NE(r->get_header_value("Access-Control-Allow-Headers").find("Authorization"), std::string::npos) << what;
+        }
+    }
+    // Without --allow-origin no origin gets the headers.
+    ASSERT_EQ(StopServer(&server, SIGTERM), 0);
+    Start();
+    httplib::Result plain = client->Get("/api/boards/all", {{"Origin", allowed}});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->get_header_value("Access-Control-Allow-Origin"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ApiTest, ::testing::ValuesIn(Backends()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

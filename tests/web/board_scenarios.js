@@ -8,11 +8,12 @@ const fs = require('fs');
 const path = require('path');
 
 // The records server on a free port of the loopback, its database in folder; port to reuse one.
-function StartRecords(t, folder, port = 0) {
+function StartRecords(t, folder, port = 0, extra = []) {
     return new Promise((resolve, reject) => {
         const child = childProcess.spawn(path.resolve(t.desktop, 'quorb-records'),
             ['--listen', `127.0.0.1:${port}`, '--db', `sqlite:${path.join(folder, 'records.db')}`, '--media', t.folder,
-             '--site', path.resolve(t.site), '--workers', '2', '--verify-seconds', '60'], { stdio: ['ignore', 'pipe', 'pipe'] });
+             '--site', path.resolve(t.site), '--workers', '2', '--verify-seconds', '60', ...extra],
+            { stdio: ['ignore', 'pipe', 'pipe'] });
         let out = '';
         const timer = setTimeout(() => reject(new Error(`quorb-records did not start: ${out}`)), 20000);
         const read = (chunk) => {
@@ -44,6 +45,20 @@ function Autoplay(t, args) {
 }
 
 const BoardStatus = 'document.getElementById("board-status").textContent';
+
+// The page as `make web RECORDS_URL=url` builds it, which differs from the page served by the
+// records server only in the server its board.js names; served from a site of its own.
+async function ServePageNaming(t, folder, url) {
+    const site = path.join(folder, 'elsewhere');
+    fs.rmSync(site, { recursive: true, force: true });
+    fs.cpSync(path.resolve(t.site), site, { recursive: true });
+    const boardJs = path.join(site, 'board.js');
+    const text = fs.readFileSync(boardJs, 'utf8');
+    const named = text.replace(/var Server = '[^']*'/, `var Server = '${url}'`);
+    t.Expect(named !== text, "board.js names no server to replace");
+    fs.writeFileSync(boardJs, named);
+    return t.b.ServeFolder(site);
+}
 
 // Puts a replay file where the game keeps its runs, as if the game had written it.
 async function PutRun(t, session, which, file) {
@@ -229,6 +244,37 @@ async function BoardScenarios(t) {
                 await t.b.PressKey(session, 'Escape');
                 await t.b.WaitFor(session, '!window.quorbReplays.watching()', 5000, 'the watching to end');
                 return `${shown.rows.map((r) => r.slice(0, 4).join(' ')).join('; ')}; run ${api[1].run} watched`;
+            });
+            await t.Check('board: a page hosted on another site sends to the server its build names, which allows that site alone',
+                          async () => {
+                const far = path.join(folder, 'far.qreplay');
+                Autoplay(t, ['--seed', '14', '--frames', '200', '--leave-at', '100', '--record', far]);
+                await records.stop();
+                const elsewhere = await ServePageNaming(t, folder, `http://127.0.0.1:${records.port}`);
+                const origin = elsewhere.url.replace(/\/$/, '');
+                try {
+                    // A server that allows some other site: the browser keeps this page from it.
+                    records = await StartRecords(t, folder, records.port, ['--allow-origin', 'https://games.example.org']);
+                    await OpenPage(t, session, elsewhere.url);
+                    await OpenPanel(t, session);
+                    await SetName(t, session, 'farpage');
+                    await PutRun(t, session, 'last', far);
+                    await t.ClickElement(session, '#board-send-last');
+                    const kept = await WaitForStatus(t, session, /^Last run: not sent: /, 20000, 'the run kept');
+                    const refused = await RunsPosted(records.url);
+                    t.Expect(refused === 0, `a server allowing another site took ${refused} runs`);
+                    // The same server allowing this page's site: the waiting run goes at the next chance.
+                    await records.stop();
+                    records = await StartRecords(t, folder, records.port, ['--allow-origin', origin]);
+                    await OpenPage(t, session, elsewhere.url);
+                    await OpenPanel(t, session);
+                    const sent = await WaitForStatus(t, session, /^Last run: valid: a left run/, 120000, 'the run judged');
+                    const link = await t.b.Evaluate(session, 'document.getElementById("board-link").href');
+                    t.Expect(link === `${records.url}/board`, `the Board link goes to ${link}`);
+                    return `${kept} -> ${sent}`;
+                } finally {
+                    await elsewhere.close();
+                }
             });
         });
     } finally {
