@@ -23,16 +23,26 @@
 #include "shell/frame_loop.h"
 #include "shell/pixels.h"
 
+// A test that leaves SDL running lets go of it at exit, before the libraries are unloaded: on
+// sdl12-compat, a thread of SDL 2's could otherwise call into the unloaded layer and crash the
+// test after it passed.
+static void QuitSdlAtExit() {
+    static bool registered = atexit(SDL_Quit) == 0;
+    (void)registered;
+}
+
 void OpenTestScreen() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER);
+    QuitSdlAtExit();
     ScreenSurface = SDL_SetVideoMode(640, 480, 32, 0);
 }
 
 bool StartTestGame() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    QuitSdlAtExit();
     return StartUp(32);
 }
 
