@@ -104,8 +104,10 @@ static const StatementText Statements[StatementCount] = {
      " VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (board, period, player_id) DO UPDATE SET run_id = excluded.run_id,"
      " time_ms = excluded.time_ms, kills = excluded.kills, accepted_ms = excluded.accepted_ms, place = excluded.place",
      nullptr, false},
-    {"SELECT board.run_id, players.name, board.time_ms, board.kills, board.accepted_ms, board.place FROM board"
-     " JOIN players ON players.id = board.player_id WHERE board.board = ? AND board.period = ?"
+    // Each name looked up by its key: a join left to a prepared statement's generic plan may
+    // hash every player on PostgreSQL, for 100 rows.
+    {"SELECT board.run_id, (SELECT players.name FROM players WHERE players.id = board.player_id), board.time_ms,"
+     " board.kills, board.accepted_ms, board.place FROM board WHERE board.board = ? AND board.period = ?"
      " AND board.place > ? AND board.place <= ? ORDER BY board.place",
      nullptr, false},
     {"SELECT run_id, time_ms, place FROM board WHERE board = ? AND period = ? AND player_id = ?", nullptr, false},
