@@ -37,21 +37,24 @@ static void WriteRun(int serial) {
     WriteFileAtomically(BenchRunPath, bytes.data(), bytes.size());
 }
 
-// state.range(0): 1 with the sender sending throughout, 0 without it.
+// state.range(0): how many frames a run is sent every: 0, never; 1, back to back whenever the
+// sender is idle (the worst case); 600, as play at its busiest would, a run every ten seconds
+// (a game sends once, at its end).
 static void BM_WorstFrameWhileSending(benchmark::State& state) {
     if (!StartBenchGame() || !EnterScratchFolder()) return state.SkipWithError("no generated media: build the media first");
-    bool sending = state.range(0) == 1;
+    int every = (int)state.range(0);
     CannedServer server(AcceptAndJudge);
-    if (sending) InstallRecordsSender(server.Url().c_str(), "bench");
+    if (every > 0) InstallRecordsSender(server.Url().c_str(), "bench");
     FrameState saved;
     SetUpWorstFrame(saved);
     RestoreFrameState(saved);
     PlayMeasuredFrame();
     int serial = 0;
+    long long frame = 0;
     for (auto _ : state) {
         state.PauseTiming();
         RestoreFrameState(saved);
-        if (sending && RecordsSenderIdle(0)) {
+        if (every > 0 && frame++ % every == 0 && RecordsSenderIdle(0)) {
             WriteRun(serial++);
             SenderRunWritten(BenchRunPath);
         }
@@ -64,7 +67,7 @@ static void BM_WorstFrameWhileSending(benchmark::State& state) {
 
     RestoreFrameState(saved);
 }
-BENCHMARK(BM_WorstFrameWhileSending)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorstFrameWhileSending)->Arg(0)->Arg(1)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 // What the frame that wrote a run does for the sender: hands over the path.
 static void BM_HandOff(benchmark::State& state) {
