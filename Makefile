@@ -26,9 +26,10 @@ run: build
 test: build
 	@cd $(BUILD) && ctest $(CTEST_ARGS)
 
-# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer (the records
+# server's suite runs on its own, in test-records).
 test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORB_SANITIZE=ON -DQUORB_BENCH=OFF \
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORB_SANITIZE=ON -DQUORB_BENCH=OFF -DQUORB_RECORDS=OFF \
 		-DQUORB_MEDIA_DIR=$(CURDIR)/$(ASAN_BUILD)/Media >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
