@@ -95,8 +95,8 @@ std::string BoardPageHtml(const BoardPageView& view) {
     if (view.rows.empty()) {
         html += "<p>No verified runs on this board yet.</p>\n";
     } else {
-        html += "<table><thead><tr><th class=\"n\">Rank</th><th>Name</th><th class=\"n\">Time</th><th class=\"n\">Kills</th><th>Date</th><th></th></tr>"
-                "</thead><tbody>\n";
+        html += "<table><thead><tr><th class=\"n\">Rank</th><th>Name</th><th class=\"n\">Time</th>"
+                "<th class=\"n\">Kills</th><th>Date</th><th></th></tr></thead><tbody>\n";
         for (const BoardRow& row : view.rows) html += Row(row);
         html += "</tbody></table>\n";
     }
