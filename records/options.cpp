@@ -16,7 +16,8 @@ const char* RecordsUsage() {
            "  --workers N               verifications at once (default: one per core)\n"
            "  --verifier PROGRAM        the verifier program (default quorb-records-verify beside this one)\n"
            "  --threads N               HTTP connections served at once (default 32)\n"
-           "  --lease SECONDS           how long a verifier's claim holds before another takes the run (default 600)\n"
+           "  --lease SECONDS           how long a claim outlives its server before another verifier takes\n"
+           "                            the run; renewed while the verifier runs (default 30, at least 5)\n"
            "  --queue-max N             queued runs beyond which submissions wait (default 10000)\n"
            "  --submits-per-minute N    submissions per address a minute (default 30)\n"
            "  --name-per-minute N       submissions per name a minute (default 10)\n"
@@ -47,7 +48,7 @@ static void Defaults(RecordsOptions* o) {
     unsigned cores = std::thread::hardware_concurrency();
     o->workers = cores ? (int)cores : 1;
     o->threads = 32;
-    o->leaseSeconds = 600;
+    o->leaseSeconds = 30;
     o->queueMax = 10000;
     o->submitsPerMinute = 30;
     o->namePerMinute = 10;
@@ -76,16 +77,29 @@ static bool ReadListen(const std::string& text, RecordsOptions* o) {
     return true;
 }
 
+// A claim is renewed every quarter of its lease: a shorter lease than this could run out between
+// two renewals delayed by a busy machine or database, and hand a living verification to another.
+static const int MinLeaseSeconds = 5;
+static const char* const LeaseTooShort =
+    "--lease needs a whole number of seconds from 5 to 86400: a shorter lease can run out while a verifier still runs";
+
 // The options that take a whole number, with their bounds.
 struct NumberOption {
     const char* name;
     long long min, max;
+    const char* why;  // what a value out of range is told, where the bounds alone do not say it
 };
 static const NumberOption NumberOptions[] = {
-    {"--workers", 1, 256},          {"--threads", 1, 1024},         {"--lease", 1, 86400},
-    {"--queue-max", 1, 100000000},  {"--submits-per-minute", 1, 1000000}, {"--name-per-minute", 1, 1000000},
-    {"--reads-per-minute", 1, 100000000}, {"--verify-seconds", 1, 3600}, {"--verify-frames-per-second", 1, 1000000},
-    {"--verify-memory", 16, 65536},
+    {"--workers", 1, 256, nullptr},
+    {"--threads", 1, 1024, nullptr},
+    {"--lease", MinLeaseSeconds, 86400, LeaseTooShort},
+    {"--queue-max", 1, 100000000, nullptr},
+    {"--submits-per-minute", 1, 1000000, nullptr},
+    {"--name-per-minute", 1, 1000000, nullptr},
+    {"--reads-per-minute", 1, 100000000, nullptr},
+    {"--verify-seconds", 1, 3600, nullptr},
+    {"--verify-frames-per-second", 1, 1000000, nullptr},
+    {"--verify-memory", 16, 65536, nullptr},
 };
 
 static void SetNumber(const std::string& name, long long n, RecordsOptions* o) {
@@ -106,7 +120,8 @@ static bool ReadOption(const std::string& name, const char* value, RecordsOption
         if (name != option.name) continue;
         long long n = 0;
         if (!ReadNumber(value, option.min, option.max, &n)) {
-            *why = name + " needs a whole number from " + std::to_string(option.min) + " to " + std::to_string(option.max);
+            if (option.why) *why = option.why;
+            else *why = name + " needs a whole number from " + std::to_string(option.min) + " to " + std::to_string(option.max);
             return false;
         }
         SetNumber(name, n, o);

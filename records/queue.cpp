@@ -8,17 +8,63 @@
 
 // Idle workers look again this often: other servers queue runs, and leases run out.
 static const int IdlePollMs = 500;
+// A claim is renewed this many times a lease, so that several renewals in a row can be late
+// (a loaded machine, a busy database) before the lease runs out under a living verifier.
+static const int RenewalsPerLease = 4;
+
+// What the thread renewing a claim waits on: the end of its verification.
+struct ClaimKeeper {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool verified;
+};
+
+// Renews the claim's lease until the verification ends or the claim turns out to be lost.
+static void KeepClaim(const QueueSetup* setup, const RunClaim* claim, ClaimKeeper* keeper) {
+    std::chrono::milliseconds every(setup->leaseMs / RenewalsPerLease);
+    bool failing = false;
+    std::unique_lock<std::mutex> hold(keeper->lock);
+    while (!keeper->ended.wait_for(hold, every, [keeper] { return keeper->verified; })) {
+        hold.unlock();
+        int held = RenewClaim(setup->storage, *claim, UtcNowMs(), setup->leaseMs);
+        hold.lock();
+        if (held == 0) {
+            fprintf(stderr, "quorb-records: lost the claim on run %lld: its lease ran out and another verifier took it\n",
+                    claim->runId);
+            return;
+        }
+        if (held < 0 && !failing) fprintf(stderr, "quorb-records: cannot renew the claim on run %lld yet: the database does not answer\n", claim->runId);
+        failing = held < 0;
+    }
+}
+
+// Plays the claimed run in a verifier while a second thread keeps the claim alive.
+static void VerifyClaimed(const QueueSetup& setup, const RunClaim& claim, VerifierResult* result) {
+    ClaimKeeper keeper;
+    keeper.verified = false;
+    std::thread renewing(KeepClaim, &setup, &claim, &keeper);
+    RunVerifier(setup.verifier, claim.bytes, claim.frames, result);
+    {
+        std::lock_guard<std::mutex> hold(keeper.lock);
+        keeper.verified = true;
+    }
+    keeper.ended.notify_one();
+    renewing.join();
+}
 
 bool VerifyNextRun(const QueueSetup& setup, const std::string& token) {
     RunClaim claim;
     if (ClaimRun(setup.storage, UtcNowMs(), setup.leaseMs, token, &claim) != 1) return false;
     VerifierResult result;
-    RunVerifier(setup.verifier, claim.bytes, claim.frames, &result);
+    VerifyClaimed(setup, claim, &result);
     RunVerdict verdict = {result.state, result.verdict, result.outcome, result.timeMs, result.kills,
                           (int)(result.seconds * 1000)};
     std::string why;
     int finished = FinishRun(setup.storage, claim, verdict, &why);
     if (finished < 0) fprintf(stderr, "quorb-records: the verdict of run %lld was not stored: %s\n", claim.runId, why.c_str());
+    if (finished == 0)
+        fprintf(stderr, "quorb-records: the verdict of run %lld was not recorded: another verifier holds its claim\n",
+                claim.runId);
     if (finished > 0) CountVerification(setup.metrics, result.seconds, result.state);
     return true;
 }

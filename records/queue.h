@@ -1,6 +1,7 @@
 // The verification queue: worker threads that claim runs from the database with a lease, play
-// each in a verifier process and record the verdict once. A claim whose server died is taken
-// again after its lease, by this server or another one sharing the database.
+// each in a verifier process and record the verdict once. The lease is renewed for as long as
+// the verifier runs, however long that is; a claim whose server died stops being renewed and is
+// taken again once its lease runs out, by this server or another one sharing the database.
 #pragma once
 #include <condition_variable>
 #include <mutex>
@@ -18,7 +19,7 @@ struct QueueSetup {
     Metrics* metrics;
     VerifierSetup verifier;
     int workers;
-    long long leaseMs;     // how long a claim holds before another verifier may take the run
+    long long leaseMs;     // how long a claim holds unrenewed before another verifier may take the run
     std::string serverId;  // names this server's claims
 };
 

@@ -52,7 +52,7 @@ enum Statement {
     StFindPlayer, StAddPlayer, StAddReplay, StAddRun,
     StFindRun, StFindRunBySha, StReadReplay, StReplayBySha,
     StCountQueued, StCountStates,
-    StClaim, StFinish, StLockBoard, StMakeRoom, StPlaceOnBoard,
+    StClaim, StRenew, StFinish, StLockBoard, StMakeRoom, StPlaceOnBoard,
     StReadBoard, StPlayerEntry, StRankOf,
     StatementCount
 };
@@ -93,6 +93,7 @@ static const StatementText Statements[StatementCount] = {
     {"SELECT state, COUNT(*) FROM runs GROUP BY state", nullptr, false},
     {CLAIM_UPDATE CLAIM_CANDIDATE CLAIM_RETURNING, CLAIM_UPDATE CLAIM_CANDIDATE " FOR UPDATE SKIP LOCKED" CLAIM_RETURNING,
      false},
+    {"UPDATE runs SET lease_until_ms = ? WHERE id = ? AND state = 'verifying' AND claim = ? RETURNING id", nullptr, false},
     {"UPDATE runs SET state = ?, verdict = ?, outcome = ?, time_ms = ?, kills = ?, verify_ms = ?,"
      " verifications = verifications + 1, claim = '' WHERE id = ? AND state = 'verifying' AND claim = ?"
      " RETURNING player_id, accepted_ms, day, month, COALESCE(daily_day, '')",
@@ -373,6 +374,20 @@ int ClaimRun(Storage* storage, long long nowMs, long long leaseMs, const std::st
     });
     if (status != SqlDone) return -1;
     return claimed ? 1 : 0;
+}
+
+int RenewClaim(Storage* storage, const RunClaim& claim, long long nowMs, long long leaseMs) {
+    std::string why;
+    bool held = false;
+    SqlStatus status = InTransaction(storage, &why, [&](StorageConnection* c) {
+        SqlRows rows;
+        SqlStatus s = Run(storage, c, StRenew, {SqlInt(nowMs + leaseMs), SqlInt(claim.runId), SqlStr(claim.token)},
+                          &rows, &why);
+        held = s == SqlDone && !rows.empty();
+        return s;
+    });
+    if (status != SqlDone) return -1;
+    return held ? 1 : 0;
 }
 
 // A valid won run as a board row would hold it.

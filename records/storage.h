@@ -109,6 +109,9 @@ bool CountStates(Storage* storage, std::vector<std::pair<std::string, long long>
 // Takes the oldest queued run, or one whose verifier's lease ran out, for `leaseMs`: 1 claimed,
 // 0 nothing to do, -1 failed.
 int ClaimRun(Storage* storage, long long nowMs, long long leaseMs, const std::string& token, RunClaim* claim);
+// Extends a claim's lease to `leaseMs` from now while its verifier runs: 1 still held, 0 the
+// claim was lost (its lease had run out and another verifier took the run), -1 failed.
+int RenewClaim(Storage* storage, const RunClaim& claim, long long nowMs, long long leaseMs);
 // Records the verdict and places a valid won run on its boards, once: 1 done, 0 the claim was
 // lost to another verifier, -1 failed.
 int FinishRun(Storage* storage, const RunClaim& claim, const RunVerdict& verdict, std::string* why);

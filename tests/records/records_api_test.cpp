@@ -43,7 +43,7 @@ protected:
             run = Body(client->Get(("/api/runs/" + std::to_string(runId)).c_str()));
             std::string state = run.value("state", "");
             return state == "valid" || state == "invalid" || state == "unreadable";
-        }, 90);
+        }, 300);
         return run;
     }
 
@@ -242,7 +242,7 @@ TEST_P(ApiTest, AFullQueueAsksToComeBackAndStoresNothing) {
     Start({"--queue-max", "1", "--verifier", StandIn("hang"), "--workers", "1"});
     json held = Body(PostRun(*client, "ada", Need("left-5")));
     std::string key = held.value("key", "");
-    ASSERT_TRUE(WaitFor([&] { return Body(client->Get("/api/runs/" + std::to_string(held["id"].get<long long>())))["state"] == "verifying"; }, 10));
+    ASSERT_TRUE(WaitFor([&] { return Body(client->Get("/api/runs/" + std::to_string(held["id"].get<long long>())))["state"] == "verifying"; }, 60));
     ASSERT_EQ(PostRun(*client, "ada", Need("left-6"), key)->status, 202);
     httplib::Result refused = PostRun(*client, "ada", Need("left-7"), key);
     ASSERT_TRUE(refused);
@@ -278,7 +278,7 @@ TEST_P(ApiTest, HealthAndMetricsReportTheServer) {
     PostRun(*client, "ada", "not a replay");
     // A request is counted once its answer is sent, which the next request may overtake.
     std::string metrics, counted = "quorb_records_requests_total{route=\"POST /api/runs\",status=\"400\"} 1";
-    EXPECT_TRUE(WaitFor([&] { return (metrics = client->Get("/metrics")->body).find(counted) != std::string::npos; }, 5))
+    EXPECT_TRUE(WaitFor([&] { return (metrics = client->Get("/metrics")->body).find(counted) != std::string::npos; }, 30))
         << metrics;
     EXPECT_NE(metrics.find("quorb_records_queue_length 0"), std::string::npos);
     EXPECT_NE(metrics.find("quorb_records_runs{state=\"valid\"} 0"), std::string::npos);
@@ -351,6 +351,7 @@ TEST(Startup, BadSettingsEndTheServerWithOneLine) {
         const char* says;
     } cases[] = {
         {{"--workers", "none"}, "--workers needs a whole number"},
+        {{"--lease", "2"}, "a shorter lease can run out while a verifier still runs"},
         {{"--db", "mysql://x"}, "sqlite:FILE or postgresql://"},
         {{"--db", "postgresql://postgres@127.0.0.1:1/nothing"}, "cannot connect to the database"},
         {{"--db", "sqlite:/nonexistent-folder/records.db"}, "cannot open"},

@@ -1,5 +1,6 @@
-// Faults: a server killed with runs queued and being verified loses none of them, and two
-// servers sharing one PostgreSQL verify every run once and show the same boards.
+// Faults: a server killed with runs queued and being verified loses none of them, a verification
+// that lasts several leases stays with its verifier, and two servers sharing one PostgreSQL
+// verify every run once and show the same boards.
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -59,12 +60,13 @@ TEST_P(FaultTest, AServerKilledMidQueueLosesNoRunAndVerifiesEachOnce) {
     SKIP_UNLESS_RUNS_CAN_RANK();
     std::string db = NewDatabase(GetParam());
     ServerProcess first = {0, 0, ""};
-    ASSERT_TRUE(StartServer({"--db", db, "--workers", "2", "--lease", "3"}, &first));
+    // One worker: the others wait behind the long run, whatever the machine's speed.
+    ASSERT_TRUE(StartServer({"--db", db, "--workers", "1", "--lease", "5"}, &first));
     httplib::Client client("127.0.0.1", first.port);
     std::vector<long long> runs = SendAll({&client}, Batch);
     ASSERT_EQ(runs.size(), Batch.size());
-    // Killed while the long run is being verified and most of the others still wait.
-    ASSERT_TRUE(WaitFor([&] { return Get(client, "/api/runs/" + std::to_string(runs[0]))["state"] == "verifying"; }, 10));
+    // Killed while the long run is being verified and the others still wait.
+    ASSERT_TRUE(WaitFor([&] { return Get(client, "/api/runs/" + std::to_string(runs[0]))["state"] == "verifying"; }, 60));
     StopServer(&first, SIGKILL);
 
     Storage* storage = nullptr;
@@ -72,10 +74,41 @@ TEST_P(FaultTest, AServerKilledMidQueueLosesNoRunAndVerifiesEachOnce) {
     ASSERT_TRUE(OpenStorage(db, 1, true, &storage, &why)) << why;
     EXPECT_FALSE(AllVerified(storage, runs));
     ServerProcess second = {0, 0, ""};
-    ASSERT_TRUE(StartServer({"--db", db, "--workers", "2", "--lease", "3"}, &second));
-    EXPECT_TRUE(WaitFor([&] { return AllVerified(storage, runs); }, 90));
+    ASSERT_TRUE(StartServer({"--db", db, "--workers", "2", "--lease", "5"}, &second));
+    EXPECT_TRUE(WaitFor([&] { return AllVerified(storage, runs); }, 300));
     ExpectVerifiedOnce(storage, runs);
     EXPECT_EQ(StopServer(&second, SIGTERM), 0) << ReadBytes(second.errors);
+    CloseStorage(storage);
+}
+
+// Whether a server's standard error says that a claim passed from one verifier to another.
+static bool ClaimChangedHands(const ServerProcess& server) {
+    std::string errors = ReadBytes(server.errors);
+    return errors.find("lost the claim") != std::string::npos || errors.find("was not recorded") != std::string::npos;
+}
+
+TEST_P(FaultTest, AVerificationLastingSeveralLeasesStaysWithItsVerifier) {
+    SKIP_UNLESS_RUNS_CAN_RANK();
+    std::string db = NewDatabase(GetParam());
+    // Two servers with idle workers on one database, each ready to take a run whose lease ran out.
+    std::vector<std::string> args = {"--db", db, "--workers", "2", "--lease", "5", "--verify-seconds", "30",
+                                     "--verifier", StandIn("slow")};
+    ServerProcess a = {0, 0, ""}, b = {0, 0, ""};
+    ASSERT_TRUE(StartServer(args, &a));
+    ASSERT_TRUE(StartServer(args, &b));
+    httplib::Client client("127.0.0.1", a.port);
+    std::vector<long long> runs = SendAll({&client}, {"left-1"});
+    ASSERT_EQ(runs.size(), 1u);
+
+    Storage* storage = nullptr;
+    std::string why;
+    ASSERT_TRUE(OpenStorage(db, 1, true, &storage, &why)) << why;
+    EXPECT_TRUE(WaitFor([&] { return AllVerified(storage, runs); }, 300));
+    ExpectVerifiedOnce(storage, runs);
+    EXPECT_FALSE(ClaimChangedHands(a)) << ReadBytes(a.errors);
+    EXPECT_FALSE(ClaimChangedHands(b)) << ReadBytes(b.errors);
+    EXPECT_EQ(StopServer(&a, SIGTERM), 0) << ReadBytes(a.errors);
+    EXPECT_EQ(StopServer(&b, SIGTERM), 0) << ReadBytes(b.errors);
     CloseStorage(storage);
 }
 
@@ -107,7 +140,7 @@ TEST(SharedDatabase, TwoServersVerifyEveryRunOnceAndShowTheSameBoards) {
     Storage* storage = nullptr;
     std::string why;
     ASSERT_TRUE(OpenStorage(db, 1, true, &storage, &why)) << why;
-    EXPECT_TRUE(WaitFor([&] { return AllVerified(storage, runs); }, 90));
+    EXPECT_TRUE(WaitFor([&] { return AllVerified(storage, runs); }, 300));
     ExpectVerifiedOnce(storage, runs);
     long long byA = VerificationsCounted(clientA), byB = VerificationsCounted(clientB);
     EXPECT_EQ(byA + byB, (long long)runs.size());

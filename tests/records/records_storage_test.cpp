@@ -117,6 +117,28 @@ TEST_P(StorageTest, ClaimsTakeTheOldestAndHoldUntilTheirLeaseEnds) {
     EXPECT_EQ(Board().size(), 1u);
 }
 
+TEST_P(StorageTest, ARenewedClaimOutlivesItsFirstLeaseAndALostOneCannotBeRenewed) {
+    long long first = Add("ada", "one");
+    RunClaim a, b;
+    ASSERT_EQ(ClaimRun(storage, 1000, 5000, "a", &a), 1);
+    EXPECT_EQ(RenewClaim(storage, a, 4000, 5000), 1);   // now held until 9000
+    EXPECT_EQ(ClaimRun(storage, 8999, 5000, "b", &b), 0);  // past the first lease, still held
+    EXPECT_EQ(RenewClaim(storage, a, 8000, 5000), 1);
+    EXPECT_EQ(ClaimRun(storage, 12999, 5000, "b", &b), 0);
+    ASSERT_EQ(ClaimRun(storage, 13001, 5000, "b", &b), 1);  // a stopped renewing: its lease ran out
+    EXPECT_EQ(b.runId, first);
+    EXPECT_EQ(RenewClaim(storage, a, 13002, 5000), 0);  // a learns it lost the claim
+    EXPECT_EQ(RenewClaim(storage, b, 13002, 5000), 1);
+    std::string why;
+    RunVerdict verdict = {"valid", "valid: test", 1, 300000, 1000, 5};
+    ASSERT_EQ(FinishRun(storage, b, verdict, &why), 1);
+    EXPECT_EQ(RenewClaim(storage, b, 13003, 5000), 0);  // a verified run holds no claim to renew
+    RunRecord run;
+    ASSERT_EQ(FindRun(storage, first, &run), 1);
+    EXPECT_EQ(run.state, "valid");
+    EXPECT_EQ(run.verifications, 1);
+}
+
 TEST_P(StorageTest, ABoardHoldsEachPlayersBestAndEqualTimesInTheOrderRun) {
     Add("ada", "a1"), Verify(300000);
     Add("bob", "b1"), Verify(290000);

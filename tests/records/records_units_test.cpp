@@ -163,6 +163,9 @@ TEST(Options, TheCommandLineIsReadOrRefusedWithAReason) {
         {{"--workers"}, false},
         {{"--frobnicate", "1"}, false},
         {{"stray"}, false},
+        {{"--lease", "5"}, true},
+        {{"--lease", "4"}, false},  // could run out between two renewals delayed by a busy machine
+        {{"--lease", "0"}, false},
     };
     for (const auto& c : cases) {
         std::vector<char*> argv = {(char*)"quorb-records"};
@@ -181,6 +184,9 @@ TEST(Options, TheCommandLineIsReadOrRefusedWithAReason) {
     EXPECT_EQ(options.listenHost, "0.0.0.0");
     EXPECT_EQ(options.listenPort, 9000);
     EXPECT_EQ(options.db, "sqlite:records.db");
+    // Renewed while verifying, the lease can be short enough that a dead server's run is taken
+    // again within a minute.
+    EXPECT_LE(options.leaseSeconds, 30);
 }
 
 TEST(VerifierOutput, OnlyAWellFormedVerdictIsTaken) {

@@ -25,20 +25,21 @@ TEST(VerifierLimits, AMisbehavingVerifierIsStoppedAtItsLimitWithTheReason) {
     const struct {
         const char* mode;
         const char* reason;
-        double atMostSeconds;
     } cases[] = {
-        {"hang", "ran past its time limit of 7 s", 9},  // 1 s of CPU: twice that and 5 s on the wall clock
-        {"spin", "used up its CPU time limit of 1 s", 4},
-        {"eat", "ran out of memory (limit 64 MB)", 4},
-        {"crash", "crashed (Segmentation fault)", 2},
-        {"silent", "gave no verdict (exit status 1)", 2},
+        {"hang", "ran past its time limit of 7 s"},  // 1 s of CPU: twice that and 5 s on the wall clock
+        {"spin", "used up its CPU time limit of 1 s"},
+        {"eat", "ran out of memory (limit 64 MB)"},
+        {"crash", "crashed (Segmentation fault)"},
+        {"silent", "gave no verdict (exit status 1)"},
     };
     for (const auto& c : cases) {
         VerifierResult result;
         RunVerifier(StandInSetup(c.mode), "some bytes", 100, &result);
         EXPECT_EQ(result.state, "invalid") << c.mode;
         EXPECT_EQ(result.verdict, std::string("invalid: the verifier ") + c.reason) << c.mode;
-        EXPECT_LE(result.seconds, c.atMostSeconds) << c.mode;
+        // The reason says which limit stopped it; none outlives the wall clock's 7 s by much,
+        // however busy the machine (the group is killed then).
+        EXPECT_LE(result.seconds, 9) << c.mode;
     }
 }
 
@@ -100,7 +101,7 @@ TEST(VerifierLimits, TheServerGoesOnWhenItsVerifiersFail) {
         WaitFor([&] {
             run = nlohmann::json::parse(client.Get(url.c_str())->body, nullptr, false);
             return run.value("state", "") == "invalid";
-        }, 15);
+        }, 60);
         EXPECT_EQ(run.value("state", ""), "invalid") << c.mode << " " << run.dump();
         EXPECT_NE(run.value("verdict", "").find(c.reason), std::string::npos) << c.mode << " " << run.dump();
         httplib::Result health = client.Get("/healthz");

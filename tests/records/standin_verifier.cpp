@@ -1,7 +1,8 @@
 // A stand-in for quorb-records-verify in the tests, misbehaving as its name says: "hang"
 // sleeps, "spin" burns CPU, "eat" takes memory until it cannot, "crash" dies of a signal,
 // "silent" exits without a verdict, "writer" tries to write a file and reach the network, and
-// "valid" reads the file and passes it at once with a time made from its bytes (for load).
+// "valid" reads the file and passes it at once with a time made from its bytes (for load), and
+// "slow" does the same after a verification far longer than a short lease.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,9 @@
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+// Three leases of the shortest the server takes (5 s), renewed all along.
+static const unsigned SlowVerifySeconds = 16;
 
 static bool OpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
@@ -72,6 +76,7 @@ int main(int, char** argv) {
         TryEscapes();
         return 1;
     }
+    if (mode == "slow") sleep(SlowVerifySeconds);
     unsigned time = 60000;
     for (unsigned char c : bytes) time = time * 31 + c;
     printf("valid: stand-in\n{\"state\":\"valid\",\"verdict\":\"valid: stand-in\",\"outcome\":1,\"time_ms\":%u,"
