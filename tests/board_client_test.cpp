@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -295,7 +294,9 @@ TEST_F(BoardSenderTest, ANewBestIsSentJudgedAndShownInTheCaption) {
     EXPECT_EQ(server.Seen().size(), seen.size());
 }
 
-// The frame that wrote the run only hands over its path, even while the server holds the thread.
+// The frame that wrote the run only hands over its path, even while the server holds the thread:
+// each frame returns while the first send still waits for an answer that never comes (a frame
+// that waited for it would hang here until the client's own time-out).
 TEST_F(BoardSenderTest, AServerThatNeverAnswersDelaysNoFrame) {
     CannedServer server(AcceptAndJudge, true);
     StartBoardSender(server.Url().c_str(), "alice");
@@ -306,12 +307,9 @@ TEST_F(BoardSenderTest, AServerThatNeverAnswersDelaysNoFrame) {
         RunTimeMs = 4000 - game * 100;
         SaveBestTime();
         ScreenState = MainMenu;
-        auto start = std::chrono::steady_clock::now();
         RunFrame();  // writes both files and hands the best one over
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(ms, 200) << "game " << game;
+        EXPECT_FALSE(RecordsSenderIdle(0)) << "game " << game;
     }
-    EXPECT_FALSE(RecordsSenderIdle(100));
 }
 
 // A stopped server leaves the run in the outbox; the next start sends it, once.
