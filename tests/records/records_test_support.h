@@ -26,6 +26,9 @@ std::string MediaDir();
 std::string NewTempDir(const std::string& name);
 // The databases to run on: "sqlite" always, "postgres" when the suite started one.
 std::vector<std::string> Backends();
+// Runs fixed SQL on a database directly, as an older server or an operator would have left it;
+// false when it failed.
+bool ExecSql(const std::string& url, const std::string& sql);
 // A fresh database of that back end: sqlite:DIR/records.db, or a new database on PostgreSQL.
 std::string NewDatabase(const std::string& backend);
 // Starts quorb-records on 127.0.0.1 with a free port; false when it did not come up.
