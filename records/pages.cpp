@@ -76,7 +76,8 @@ static std::string Paging(const BoardPageView& view) {
 
 static const char FairRules[] =
     "<section class=\"rules\"><h2>Fair rules</h2><ul>"
-    "<li>Only runs this server has played again itself, frame for frame, and found valid and won are ranked.</li>"
+    "<li>Only runs this server has played again itself, frame for frame, and found valid and won are ranked, "
+    "and only while no measure or moderator holds them back (below).</li>"
     "<li>Time and kills are the ones the server's replay gave, never a number the player sent.</li>"
     "<li>A run must start from the game's own seeding, be recorded on this server's game version and map, "
     "and be a replay of format version 2 or later.</li>"

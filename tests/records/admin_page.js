@@ -4,10 +4,10 @@
 // `make test-admin-page` runs it: node tests/records/admin_page.js --build DIR --media DIR --work DIR
 'use strict';
 
-const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const b = require('../web/browser.js');
+const { StartRecords } = require('../web/board_scenarios.js');
 
 const Token = 'a-token-for-the-page-check-0123456789';
 
@@ -22,30 +22,14 @@ function Check(condition, what) {
     console.log(`  ok  ${what}`);
 }
 
-function StartRecords(build, media, work) {
+// The records server with a verifier stand-in that holds every run, and the moderators' token.
+function StartModeratedRecords(build, media, work) {
     const standin = path.join(work, 'standin-held');
     fs.rmSync(standin, { force: true });
     fs.symlinkSync(path.join(build, 'records-standin-verifier'), standin);
     fs.writeFileSync(path.join(work, 'token'), `${Token}\n`);
-    return new Promise((resolve, reject) => {
-        const child = childProcess.spawn(path.join(build, 'quorb-records'),
-            ['--listen', '127.0.0.1:0', '--db', `sqlite:${path.join(work, 'records.db')}`, '--media', media,
-             '--verifier', standin, '--admin-token-file', path.join(work, 'token'), '--workers', '1'],
-            { stdio: ['ignore', 'pipe', 'pipe'] });
-        let out = '';
-        const timer = setTimeout(() => reject(new Error(`quorb-records did not start: ${out}`)), 20000);
-        const read = (chunk) => {
-            out += chunk;
-            const match = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
-            if (!match) return;
-            clearTimeout(timer);
-            resolve({ url: `http://127.0.0.1:${match[1]}`,
-                      stop: () => new Promise((done) => { child.once('exit', done); child.kill('SIGTERM'); }) });
-        };
-        child.stdout.on('data', read);
-        child.stderr.on('data', read);
-        child.once('exit', (code) => reject(new Error(`quorb-records ended (${code}): ${out}`)));
-    });
+    return StartRecords({ desktop: build, folder: media, site: work }, work, 0,
+                        ['--verifier', standin, '--admin-token-file', path.join(work, 'token')]);
 }
 
 // Sends a fixture under a name and waits for its verdict; the run's number.
@@ -72,7 +56,7 @@ async function Main() {
     fs.rmSync(work, { recursive: true, force: true });
     fs.mkdirSync(work, { recursive: true });
     const fixtures = path.join(build, 'records-fixtures');
-    const server = await StartRecords(build, media, work);
+    const server = await StartModeratedRecords(build, media, work);
     const session = await b.LaunchBrowser({ width: 1100, height: 800 });
     try {
         const ada = await Send(server.url, 'ada', path.join(fixtures, 'left-1.qreplay'));
