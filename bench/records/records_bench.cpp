@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "players.h"
+#include "rate_limit.h"
 #include "replay/format.h"
 #include "measures.h"
 #include "storage.h"
