@@ -27,8 +27,8 @@ static size_t Utf8Length(const std::string& text, size_t at) {
 
 bool CheckReason(const std::string& reason, bool required, std::string* why) {
     if (required && reason.empty()) return *why = "A reason is needed (--reason TEXT).", false;
-    if (reason.size() > MaxReasonBytes) return *why = "The reason is longer than 500 characters.", false;
-    for (size_t at = 0; at < reason.size();) {
+    size_t characters = 0;
+    for (size_t at = 0; at < reason.size(); characters++) {
         unsigned char c = (unsigned char)reason[at];
         size_t length = Utf8Length(reason, at);
         if (!length) return *why = "The reason is not UTF-8 text.", false;
@@ -36,6 +36,7 @@ bool CheckReason(const std::string& reason, bool required, std::string* why) {
             return *why = "The reason holds control characters.", false;
         at += length;
     }
+    if (characters > MaxReasonCharacters) return *why = "The reason is longer than 500 characters.", false;
     return true;
 }
 

@@ -9,7 +9,10 @@
 // The most runs or audit rows one list gives, and how many by default.
 enum { MaxAdminList = 500, DefaultAdminList = 50 };
 
-// Whether a reason may be stored: at most MaxReasonBytes of UTF-8 without control characters,
+// The longest reason a moderator may give.
+enum { MaxReasonCharacters = 500 };
+
+// Whether a reason may be stored: at most MaxReasonCharacters of UTF-8 without control characters,
 // and not empty when the verb needs one; false with why. Markup is kept as text.
 bool CheckReason(const std::string& reason, bool required, std::string* why);
 // Whether a verb needs a reason: reject, hide and ban do.

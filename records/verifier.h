@@ -25,7 +25,7 @@ struct VerifierResult {
     std::string holdReason;
 };
 
-// A held run's reason is cut to this many bytes, as any moderator's reason is bounded.
+// A held run's reason from the verifier is cut to this many bytes.
 enum { MaxReasonBytes = 500 };
 
 // The exit status with which quorb-records-verify reports running out of memory.

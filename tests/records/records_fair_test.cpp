@@ -474,6 +474,36 @@ TEST_P(ModerationTest, AnExpiredMeasuringLeaseIsTakenAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, ModerationTest, ::testing::ValuesIn(Backends()));
 
+// What a reason may hold: 500 characters (not bytes) of text, markup kept, no control characters.
+TEST(ReasonTest, AReasonIsBoundedTextWithoutControlCharacters) {
+    std::string e500, e501;
+    for (int i = 0; i < 500; i++) e500 += "\xc3\xa9";
+    e501 = e500 + "\xc3\xa9";
+    struct Case {
+        const char* name;
+        std::string reason;
+        bool required, stored;
+    } cases[] = {
+        {"none where none is needed", "", false, true},
+        {"none where one is needed", "", true, false},
+        {"markup, kept as text", "<script>alert(1)</script> & \"more\"", true, true},
+        {"500 two-byte characters", e500, true, true},
+        {"501 of them", e501, true, false},
+        {"501 plain characters", std::string(501, 'x'), true, false},
+        {"a tab", "a\tb", true, false},
+        {"a line break", "a\nb", true, false},
+        {"DEL", "a\x7f", true, false},
+        {"a C1 control", "a\xc2\x85", true, false},
+        {"not UTF-8", "a\xff", true, false},
+        {"a cut sequence", "a\xc3", true, false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(CheckReason(c.reason, c.required, &why), c.stored) << c.name << ": " << why;
+        EXPECT_EQ(why.empty(), c.stored) << c.name;
+    }
+}
+
 // ---- quorb-records admin
 
 // Runs the command with its words; its exit status and everything it printed.
