@@ -456,6 +456,31 @@ TEST_P(ModerationTest, AnOlderDatabasesRunsAreMeasuredOnce) {
     EXPECT_EQ(Board(), "ada:300000");
 }
 
+// The schema step itself, on a database as the server before the standings left it: every valid
+// won run becomes ranked and due to be measured, the boards stay as they were, and the other
+// runs have no standing.
+TEST_P(ModerationTest, AnOlderDatabaseIsUpgradedInPlace) {
+    long long won = Run("ada", 300000, "ranked"), lost = Run("bob", 280000, "");
+    CloseStorage(storage);
+    storage = nullptr;
+    ASSERT_TRUE(ExecSql(url, "DROP INDEX runs_by_standing; DROP INDEX runs_by_player; DROP INDEX runs_to_measure;"
+                             "ALTER TABLE runs DROP COLUMN standing; ALTER TABLE runs DROP COLUMN reason;"
+                             "ALTER TABLE runs DROP COLUMN hold_reason; ALTER TABLE runs DROP COLUMN standing_before;"
+                             "ALTER TABLE runs DROP COLUMN measure_due_ms; ALTER TABLE players DROP COLUMN ban_reason;"
+                             "DROP TABLE audit; DELETE FROM migrations WHERE number = 3;"));
+    std::string why;
+    ASSERT_TRUE(OpenStorage(url, 2, true, &storage, &why)) << why;
+    EXPECT_EQ(StandingOfRun(won), "ranked");
+    EXPECT_EQ(StandingOfRun(lost), "");
+    EXPECT_EQ(Board(), "ada:300000");
+    long long runId = 0, lease = 0;
+    int frames = 0;
+    std::string bytes;
+    ASSERT_EQ(ClaimMeasure(storage, 5000, 60000, &runId, &lease, &frames, &bytes), 1);
+    EXPECT_EQ(runId, won);
+    EXPECT_EQ(ClaimMeasure(storage, 5000, 60000, &runId, &lease, &frames, &bytes), 0) << "only the won run is due";
+}
+
 TEST_P(ModerationTest, AnExpiredMeasuringLeaseIsTakenAgain) {
     Run("ada", 300000, "ranked");
     ASSERT_TRUE(ExecSql(url, "UPDATE runs SET measure_due_ms = 0"));
