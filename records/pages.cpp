@@ -191,9 +191,9 @@ static const char AdminScript[] = R"js("use strict";
       });
     });
   }
-  function act(path, body) {
+  function act(path, body, done) {
     body.actor = actor || "admin page";
-    return api("POST", path, body).then(function (j) { say(j.message); load(); },
+    return api("POST", path, body).then(function (j) { say(j.message); if (done) done(); load(); },
                                         function (e) { say(e.message); load(); });
   }
   function heldRow(run) {
@@ -271,7 +271,10 @@ static const char AdminScript[] = R"js("use strict";
     event.preventDefault();
     var name = $("ban-name").value, reason = $("ban-reason").value;
     if (!name || !reason) { say("A ban needs a name and a reason."); return; }
-    act("/api/admin/names/" + encodeURIComponent(name) + "/ban", { reason: reason });
+    act("/api/admin/names/" + encodeURIComponent(name) + "/ban", { reason: reason }, function () {
+      $("ban-name").value = "";
+      $("ban-reason").value = "";
+    });
   });
   load();
 })();

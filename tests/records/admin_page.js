@@ -98,6 +98,8 @@ async function Main() {
             document.querySelector("#ban button").click();
         })()`);
         await b.WaitFor(session, `${Text('#bans tbody td')}.includes("<i>botting</i>")`, 10000, 'the ban listed');
+        Check(await b.Evaluate(session, '!document.getElementById("ban-name").value && !document.getElementById("ban-reason").value'),
+              'the ban form is emptied once the ban is done');
         const log = await b.Evaluate(session, Text('#log tbody tr'));
         Check(log.length === 3 && log[0].includes('ban') && log[0].includes('Ann <mod>'), 'the log shows who did what, newest first');
         await b.Screenshot(session, path.join(work, 'admin-decided.png'));
