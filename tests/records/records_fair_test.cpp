@@ -190,16 +190,10 @@ TEST(FairMeasuresTest, TheLimitsAndWhatTheyDoNotCount) {
 
 // ---- Moderation on the database
 
-class ModerationTest : public ::testing::TestWithParam<std::string> {
+class ModerationTest : public StorageTestBase {
 protected:
-    void SetUp() override {
-        url = NewDatabase(GetParam());
-        std::string why;
-        ASSERT_TRUE(OpenStorage(url, 4, true, &storage, &why)) << why;
-    }
     void TearDown() override {
-        if (storage) CloseStorage(storage);
-        storage = nullptr;
+        StorageTestBase::TearDown();
         files = 0;
     }
 
@@ -259,8 +253,6 @@ protected:
         return rows;
     }
 
-    std::string url;
-    Storage* storage = nullptr;
     int files = 0;
 };
 

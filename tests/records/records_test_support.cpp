@@ -40,6 +40,17 @@ std::vector<std::string> Backends() {
     return backends;
 }
 
+void StorageTestBase::SetUp() {
+    url = NewDatabase(GetParam());
+    std::string why;
+    ASSERT_TRUE(OpenStorage(url, 4, true, &storage, &why)) << why;
+}
+
+void StorageTestBase::TearDown() {
+    if (storage) CloseStorage(storage);
+    storage = nullptr;
+}
+
 bool ExecSql(const std::string& url, const std::string& sql) {
     if (url.compare(0, 7, "sqlite:") == 0) {
         sqlite3* db = nullptr;
