@@ -73,7 +73,7 @@ enum Statement {
     StReadBoard, StPlayerEntry, StRankOf,
     StPlayerBanned, StRemoveFromBoard, StCloseGap, StBestRun, StPlayerPeriods,
     StRunStanding, StSetStanding, StAudit, StBan, StUnban, StListRuns, StReadAudit, StListBans,
-    StClaimMeasure, StFinishMeasure,
+    StClaimMeasure, StFinishMeasure, StCountStandings,
     StatementCount
 };
 
@@ -179,6 +179,7 @@ static const StatementText Statements[StatementCount] = {
      " reason = CASE WHEN standing = 'ranked' THEN ? ELSE reason END, hold_reason = ?"
      " WHERE id = ? AND measure_due_ms = ? RETURNING player_id, standing",
      nullptr, false},
+    {"SELECT standing, COUNT(*) FROM runs WHERE standing IS NOT NULL GROUP BY standing", nullptr, false},
 };
 
 static long long Number(const std::string& text) { return strtoll(text.c_str(), nullptr, 10); }
@@ -417,12 +418,20 @@ long long CountQueued(Storage* storage) {
     return Number(rows[0][0]);
 }
 
-bool CountStates(Storage* storage, std::vector<std::pair<std::string, long long>>* counts) {
+static bool CountBy(Storage* storage, int statement, std::vector<std::pair<std::string, long long>>* counts) {
     SqlRows rows;
-    if (RunAlone(storage, StCountStates, {}, &rows) != SqlDone) return false;
+    if (RunAlone(storage, statement, {}, &rows) != SqlDone) return false;
     counts->clear();
     for (const SqlRow& row : rows) counts->push_back({row[0], Number(row[1])});
     return true;
+}
+
+bool CountStates(Storage* storage, std::vector<std::pair<std::string, long long>>* counts) {
+    return CountBy(storage, StCountStates, counts);
+}
+
+bool CountStandings(Storage* storage, std::vector<std::pair<std::string, long long>>* counts) {
+    return CountBy(storage, StCountStandings, counts);
 }
 
 int ClaimRun(Storage* storage, long long nowMs, long long leaseMs, const std::string& token, RunClaim* claim) {

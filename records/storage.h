@@ -116,6 +116,8 @@ int ReadReplay(Storage* storage, long long runId, std::string* bytes);
 long long CountQueued(Storage* storage);
 // Runs by state, for the metrics; false when the database failed.
 bool CountStates(Storage* storage, std::vector<std::pair<std::string, long long>>* counts);
+// Valid won runs by standing, for the metrics; false when the database failed.
+bool CountStandings(Storage* storage, std::vector<std::pair<std::string, long long>>* counts);
 
 // Takes the oldest queued run, or one whose verifier's lease ran out, for `leaseMs`: 1 claimed,
 // 0 nothing to do, -1 failed.

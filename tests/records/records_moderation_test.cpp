@@ -101,6 +101,9 @@ TEST_P(ModeratedServerTest, TheBotsRunsAreKeptApartAndHeldUntilAModeratorDecides
     }
     EXPECT_EQ(board.Names("bots"), "botty");
     for (const char* name : {"all", "month", "day"}) EXPECT_EQ(board.Names(name), "") << name;
+    std::string metrics = board.client->Get("/metrics")->body;
+    EXPECT_NE(metrics.find("quorb_records_runs_standing{standing=\"held\"} 5\n"), std::string::npos) << metrics;
+    EXPECT_NE(metrics.find("quorb_records_runs_standing{standing=\"bot\"} 1\n"), std::string::npos) << metrics;
 
     json held = Body(board.Admin("GET", "/api/admin/runs?standing=held"));
     ASSERT_EQ(held["runs"].size(), 5u) << held.dump();
