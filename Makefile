@@ -8,7 +8,7 @@ CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
 .PHONY: all deps build run test test-asan test-compat test-window bench fuzz clean install deb test-package \
 	package-deps web play-web web-test-deps test-web bench-web \
-	windows test-windows records-deps records test-records bench-records test-board
+	windows test-windows records-deps records test-records test-admin-page bench-records test-board
 
 all: build
 
@@ -178,6 +178,12 @@ records: records-deps
 	@echo "Quorb Records: http://127.0.0.1:$(RECORDS_PORT)/board  (Ctrl+C stops it)"
 	@$(BUILD)/quorb-records --listen 127.0.0.1:$(RECORDS_PORT) --db sqlite:records.db --media $(CURDIR) \
 		$$([ -d $(WEB_BUILD)/site ] && echo --site $(WEB_BUILD)/site)
+
+# The moderators' page of the records server in headless chromium (tests/records/admin_page.js).
+test-admin-page: records-deps web-test-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@JOBS=$(JOBS) RECORDS_CTEST_ARGS="-R none" sh tests/records/run $(BUILD) >/dev/null
+	@$(WEB_TEST_ENV) node tests/records/admin_page.js --build $(BUILD) --media $(CURDIR) --work $(BUILD)/admin-page
 
 # The server's suite on SQLite and on a PostgreSQL of its own (tests/records/run).
 test-records: records-deps

@@ -5,7 +5,7 @@
 
 #include "shell/random.h"
 
-static const char* const BoardNames[BoardKindCount] = {"all", "month", "day", "daily"};
+static const char* const BoardNames[BoardKindCount] = {"all", "month", "day", "daily", "bots"};
 static const long long DailyGraceMs = 3600 * 1000LL;
 
 const char* BoardName(int board) { return board >= 0 && board < BoardKindCount ? BoardNames[board] : ""; }
@@ -24,7 +24,7 @@ static struct tm UtcFields(long long utcMs) {
 }
 
 std::string BoardPeriod(int board, long long utcMs) {
-    if (board == BoardAll) return "all";
+    if (board == BoardAll || board == BoardBots) return "all";
     struct tm t = UtcFields(utcMs);
     char text[40];
     if (board == BoardMonth) snprintf(text, sizeof text, "%04d-%02d", t.tm_year + 1900, t.tm_mon + 1);
@@ -33,7 +33,7 @@ std::string BoardPeriod(int board, long long utcMs) {
 }
 
 bool ValidBoardPeriod(int board, const std::string& period) {
-    if (board == BoardAll) return period == "all";
+    if (board == BoardAll || board == BoardBots) return period == "all";
     const char* shape = board == BoardMonth ? "dddd-dd" : "dddd-dd-dd";
     if (period.size() != std::string(shape).size()) return false;
     for (size_t i = 0; i < period.size(); i++) {

@@ -1,10 +1,11 @@
-// The boards and their periods: all time, the UTC month, the UTC day, and the daily run's day.
+// The boards and their periods: all time, the UTC month, the UTC day, and the daily run's day;
+// and the bot's runs, all time, on a board of their own.
 #pragma once
 #include <string>
 
-enum BoardKind { BoardAll, BoardMonth, BoardDay, BoardDaily, BoardKindCount };
+enum BoardKind { BoardAll, BoardMonth, BoardDay, BoardDaily, BoardBots, BoardKindCount };
 
-// "all", "month", "day", "daily".
+// "all", "month", "day", "daily", "bots".
 const char* BoardName(int board);
 // The board a name in a URL means; -1 for none.
 int FindBoard(const std::string& name);

@@ -1,5 +1,6 @@
 // quorb-records: the server that plays every submitted run again and keeps the boards of best
 // times. See docs/records-api.md for what it answers.
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -11,8 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "admin.h"
 #include "options.h"
 #include "queue.h"
+#include "remeasure.h"
 #include "replay/recorder.h"
 #include "replay/world_facts.h"
 #include "routes.h"
@@ -60,6 +63,7 @@ static void StopOnSignals(httplib::Server* server) {
 }
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "admin") return AdminMain(argc - 1, argv + 1);
     RecordsOptions options;
     std::string why;
     if (!ParseRecordsOptions(argc, argv, &options, &why)) return Fail(why);
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
     }
     if (options.verifier.empty()) options.verifier = DefaultVerifier();
     if (!Executable(options.verifier)) return Fail("cannot run the verifier " + options.verifier);
+    std::string adminTokenHash;
+    if (!options.adminTokenFile.empty() && !ReadAdminToken(options.adminTokenFile, &adminTokenHash, &why)) return Fail(why);
     GameFacts facts;
     if (!ReadGameFacts(options.media, &facts)) return Fail("no game media in " + options.media + "/Media (see --media)");
     char realMedia[PATH_MAX];
@@ -109,11 +115,17 @@ int main(int argc, char** argv) {
     context.queue = &queue;
     context.facts = facts;
     context.options = options;
+    context.adminTokenHash = adminTokenHash;
     InstallRoutes(&server, &context);
     StopOnSignals(&server);
+    static Remeasurer remeasurer;
+    // Measuring old runs is a one-off task in the background: its claims are not renewed, so their
+    // lease outlasts any verification by far, and a dead server's share waits a while longer.
+    StartRemeasurer(&remeasurer, storage, verifier, std::max(options.leaseSeconds, 600) * 1000LL);
     printf("quorb-records: listening on %s:%d\n", options.listenHost.c_str(), port);
     fflush(stdout);
     server.listen_after_bind();
+    StopRemeasurer(&remeasurer);
     StopQueue(&queue);
     CloseStorage(storage);
     return 0;

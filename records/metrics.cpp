@@ -51,6 +51,13 @@ static std::string CounterText(Metrics* metrics) {
     return text;
 }
 
+// The count a list of (name, count) gives a name, 0 when it is not there.
+static long long CountOf(const std::vector<std::pair<std::string, long long>>& counts, const char* name) {
+    for (const auto& entry : counts)
+        if (entry.first == name) return entry.second;
+    return 0;
+}
+
 static std::string DatabaseText(Storage* storage) {
     std::vector<std::pair<std::string, long long>> states;
     long long queued = CountQueued(storage);
@@ -63,12 +70,14 @@ static std::string DatabaseText(Storage* storage) {
             "# TYPE quorb_records_queue_length gauge\n";
     text += Line("quorb_records_queue_length %lld\n", queued);
     text += "# HELP quorb_records_runs Runs stored, by state.\n# TYPE quorb_records_runs gauge\n";
-    for (const char* state : {"queued", "verifying", "valid", "invalid", "unreadable"}) {
-        long long count = 0;
-        for (const auto& entry : states)
-            if (entry.first == state) count = entry.second;
-        text += Line("quorb_records_runs{state=\"%s\"} %lld\n", state, count);
-    }
+    for (const char* state : {"queued", "verifying", "valid", "invalid", "unreadable"})
+        text += Line("quorb_records_runs{state=\"%s\"} %lld\n", state, CountOf(states, state));
+    std::vector<std::pair<std::string, long long>> standings;
+    if (!CountStandings(storage, &standings)) return text;
+    text += "# HELP quorb_records_runs_standing Valid won runs, by standing (held ones wait for a moderator).\n"
+            "# TYPE quorb_records_runs_standing gauge\n";
+    for (const char* standing : {"ranked", "held", "bot", "rejected", "hidden"})
+        text += Line("quorb_records_runs_standing{standing=\"%s\"} %lld\n", standing, CountOf(standings, standing));
     return text;
 }
 

@@ -25,7 +25,9 @@ const char* RecordsUsage() {
            "  --verify-seconds N        CPU seconds any verification gets (default 5)\n"
            "  --verify-frames-per-second N  and one more for every N recorded frames (default 1000)\n"
            "  --verify-memory MB        a verifier's address space (default 256)\n"
-           "  --help                    this text\n";
+           "  --admin-token-file FILE   serve /admin and /api/admin/... to holders of the token on FILE's first line\n"
+           "  --help                    this text\n"
+           "       quorb-records admin --db URL [--actor NAME] VERB ...   moderate the board (admin --help)\n";
 }
 
 // An origin as a browser sends it: scheme, host and maybe port, no path, no trailing slash.
@@ -143,6 +145,7 @@ static bool ReadOption(const std::string& name, const char* value, RecordsOption
     }
     else if (name == "--media") o->media = value;
     else if (name == "--verifier") o->verifier = value;
+    else if (name == "--admin-token-file") o->adminTokenFile = value;
     else {
         *why = "unknown option " + name + " (see --help)";
         return false;

@@ -21,6 +21,7 @@ struct RecordsOptions {
     int verifyBaseSeconds;   // CPU seconds any verification gets
     int verifyFramesPerSecond;  // and one more for every this many frames
     int verifyMemoryMb;      // a verifier's address space
+    std::string adminTokenFile;  // the moderators' token on its first line; empty: no admin API
     bool help;
 };
 

@@ -25,3 +25,8 @@ std::string UtcDateText(long long utcMs);
 std::string UtcIsoText(long long utcMs);
 // The whole page.
 std::string BoardPageHtml(const BoardPageView& view);
+// The fair rules as the board page states them (the measures with their limits, moderation).
+std::string FairRulesHtml();
+// The moderators' page and its script: plain HTML, every text from the API set as text.
+const char* AdminPageHtml();
+const char* AdminPageScript();

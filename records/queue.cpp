@@ -58,7 +58,7 @@ bool VerifyNextRun(const QueueSetup& setup, const std::string& token) {
     VerifierResult result;
     VerifyClaimed(setup, claim, &result);
     RunVerdict verdict = {result.state, result.verdict, result.outcome, result.timeMs, result.kills,
-                          (int)(result.seconds * 1000)};
+                          (int)(result.seconds * 1000), result.botMark, result.holdReason};
     std::string why;
     int finished = FinishRun(setup.storage, claim, verdict, &why);
     if (finished < 0) fprintf(stderr, "quorb-records: the verdict of run %lld was not stored: %s\n", claim.runId, why.c_str());

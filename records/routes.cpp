@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "admin.h"
 #include "boards.h"
 #include "pages.h"
 #include "players.h"
@@ -113,8 +114,22 @@ static bool RateLimited(RateLimiter* limiter, const std::string& key, Response& 
 
 // ---- Runs
 
+static nlohmann::json TextOrNull(const std::string& text) {
+    return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
+}
+
+// The standing the public sees: a banned name's runs are off the boards whatever they were.
+static void PublicStanding(const RunRecord& run, std::string* standing, std::string* reason) {
+    *standing = run.standing, *reason = run.reason;
+    if (!run.banned || standing->empty() || *standing == "rejected" || *standing == "hidden") return;
+    *standing = "hidden";
+    *reason = "The name " + run.name + " is banned: " + run.banReason;
+}
+
 static nlohmann::json RunJson(RecordsContext* context, const RunRecord& run) {
     bool verified = run.state == "valid";
+    std::string standing, reason;
+    PublicStanding(run, &standing, &reason);
     long long rank = 0;
     bool ranked = verified && RunRank(context->storage, run, &rank) == 1;
     return {{"id", run.id},
@@ -124,6 +139,8 @@ static nlohmann::json RunJson(RecordsContext* context, const RunRecord& run) {
             {"time_ms", verified ? nlohmann::json(run.timeMs) : nlohmann::json(nullptr)},
             {"kills", verified ? nlohmann::json(run.kills) : nlohmann::json(nullptr)},
             {"frames", run.frames},
+            {"standing", TextOrNull(standing)},
+            {"reason", TextOrNull(reason)},
             {"rank", ranked ? nlohmann::json(rank) : nlohmann::json(nullptr)},
             {"outcome", verified ? nlohmann::json(run.outcome == 1 ? "won" : run.outcome == 2 ? "lost" : "left")
                                  : nlohmann::json(nullptr)},
@@ -207,7 +224,7 @@ static nlohmann::json BoardRowJson(const BoardRow& row) {
 static bool ReadBoardAndPeriod(const Request& req, Response& res, int* board, std::string* period) {
     *board = FindBoard(req.matches[1]);
     if (*board < 0) {
-        SendError(res, 404, "There is no such board; the boards are all, month, day and daily.");
+        SendError(res, 404, "There is no such board; the boards are all, month, day, daily and bots.");
         return false;
     }
     *period = req.has_param("period") ? req.get_param_value("period") : BoardPeriod(*board, UtcNowMs());
@@ -274,6 +291,122 @@ static void GetBoardPage(RecordsContext* context, const Request& req, Response& 
     res.set_content(BoardPageHtml(view), "text/html; charset=utf-8");
 }
 
+// ---- Moderation: the admin API and page, only with --admin-token-file
+
+static const size_t MaxAdminBodyBytes = 4096;
+
+// Whether the request carries the moderators' token (compared in constant time); false with the
+// refusal sent. Every try counts against the address's rate, right or wrong.
+static bool AdminAllowed(RecordsContext* context, const Request& req, Response& res) {
+    if (RateLimited(&context->adminByAddress, req.remote_addr, res)) return false;
+    std::string token = BearerKey(req.get_header_value("Authorization"));
+    if (!token.empty() && PlayerKeyMatches(token, context->adminTokenHash)) return true;
+    res.set_header("WWW-Authenticate", "Bearer");
+    SendError(res, 401, "This needs the moderators' token as Authorization: Bearer TOKEN.");
+    return false;
+}
+
+static nlohmann::json AdminRunJson(const RunRecord& run) {
+    return {{"id", run.id}, {"name", run.name}, {"time_ms", run.timeMs}, {"kills", run.kills},
+            {"standing", run.standing}, {"reason", TextOrNull(run.reason)}, {"banned", run.banned},
+            {"date", UtcIsoText(run.acceptedMs)}, {"watch", "/play/#watch=" + std::to_string(run.id)}};
+}
+
+static void GetAdminRuns(RecordsContext* context, const Request& req, Response& res) {
+    if (!AdminAllowed(context, req, res)) return;
+    long long limit = 0;
+    RunFilter filter = {req.get_param_value("standing"), req.get_param_value("name"), 0};
+    if (!filter.standing.empty() && !ValidStanding(filter.standing))
+        return SendError(res, 400, "standing is one of ranked, held, bot, rejected and hidden.");
+    if (!filter.name.empty() && !ValidPlayerName(filter.name)) return SendError(res, 404, "There is no player of that name.");
+    if (!QueryNumber(req, "limit", 1, MaxAdminList, DefaultAdminList, &limit))
+        return SendError(res, 400, "limit must be a whole number from 1 to 500.");
+    filter.limit = (int)limit;
+    std::vector<RunRecord> runs;
+    if (!ListRuns(context->storage, filter, &runs)) return SendError(res, 503, "The database is not answering; try again later.", 5);
+    nlohmann::json list = nlohmann::json::array();
+    for (const RunRecord& run : runs) list.push_back(AdminRunJson(run));
+    SendJson(res, 200, {{"runs", list}});
+}
+
+static void GetAdminBans(RecordsContext* context, const Request& req, Response& res) {
+    if (!AdminAllowed(context, req, res)) return;
+    std::vector<BanRecord> bans;
+    if (!ListBans(context->storage, &bans)) return SendError(res, 503, "The database is not answering; try again later.", 5);
+    nlohmann::json list = nlohmann::json::array();
+    for (const BanRecord& ban : bans) list.push_back({{"name", ban.name}, {"reason", ban.reason}});
+    SendJson(res, 200, {{"bans", list}});
+}
+
+static void GetAdminLog(RecordsContext* context, const Request& req, Response& res) {
+    if (!AdminAllowed(context, req, res)) return;
+    long long limit = 0;
+    if (!QueryNumber(req, "limit", 1, MaxAdminList, DefaultAdminList, &limit))
+        return SendError(res, 400, "limit must be a whole number from 1 to 500.");
+    std::vector<AuditRow> rows;
+    if (!ReadAudit(context->storage, (int)limit, &rows)) return SendError(res, 503, "The database is not answering; try again later.", 5);
+    nlohmann::json list = nlohmann::json::array();
+    for (const AuditRow& r : rows)
+        list.push_back({{"id", r.id}, {"time", UtcIsoText(r.atMs)}, {"actor", r.actor}, {"action", r.action},
+                        {"target", r.target}, {"reason", r.reason}, {"before", r.before}, {"after", r.after}});
+    SendJson(res, 200, {{"log", list}});
+}
+
+// The action's body: {"reason": TEXT, "actor": NAME, "standing": what the moderator saw}, each
+// optional; false with the refusal sent.
+static bool ReadAdminBody(const Request& req, Response& res, ModerationAction* action) {
+    if (req.body.size() > MaxAdminBodyBytes) return SendError(res, 413, "The body is larger than 4 kB."), false;
+    nlohmann::json body = req.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(req.body, nullptr, false);
+    if (!body.is_object()) return SendError(res, 400, "The body must be a JSON object."), false;
+    for (const char* field : {"reason", "actor", "standing"}) {
+        if (body.contains(field) && !body[field].is_string())
+            return SendError(res, 400, std::string(field) + " must be text."), false;
+    }
+    action->reason = body.value("reason", "");
+    action->actor = body.value("actor", "admin API");
+    action->expected = body.value("standing", "");
+    std::string why;
+    if (!CheckReason(action->reason, VerbNeedsReason(action->verb), &why)) return SendError(res, 400, why), false;
+    if (!CheckReason(action->actor, true, &why) || action->actor.size() > 64)
+        return SendError(res, 400, "actor must be a name of 1 to 64 characters."), false;
+    return true;
+}
+
+static void SendOutcome(Response& res, const ModerationOutcome& outcome) {
+    if (outcome.status != ModerationDone) return SendError(res, ModerationHttpStatus(outcome.status), outcome.message);
+    SendJson(res, 200, {{"ok", true}, {"before", outcome.before}, {"after", outcome.after}, {"message", outcome.message}});
+}
+
+static void PostAdminRun(RecordsContext* context, const Request& req, Response& res) {
+    if (!AdminAllowed(context, req, res)) return;
+    ModerationAction action = {req.matches[2], 0, "", "", "", "", UtcNowMs()};
+    if (!ReadRunId(req, &action.runId)) return SendError(res, 404, "There is no run with that number.");
+    if (!ReadAdminBody(req, res, &action)) return;
+    ModerationOutcome outcome;
+    Moderate(context->storage, action, &outcome);
+    SendOutcome(res, outcome);
+}
+
+static void PostAdminName(RecordsContext* context, const Request& req, Response& res) {
+    if (!AdminAllowed(context, req, res)) return;
+    ModerationAction action = {req.matches[2], 0, req.matches[1], "", "", "", UtcNowMs()};
+    if (!ValidPlayerName(action.name)) return SendError(res, 404, "There is no player of that name.");
+    if (!ReadAdminBody(req, res, &action)) return;
+    ModerationOutcome outcome;
+    Moderate(context->storage, action, &outcome);
+    SendOutcome(res, outcome);
+}
+
+// The page and its script are the same for everyone; only the API behind them asks for the token.
+static void GetAdminPage(const Request& req, Response& res) {
+    bool script = req.path == "/admin/admin.js";
+    res.set_header("Content-Security-Policy", "default-src 'none'; script-src 'self'; style-src 'unsafe-inline'; "
+                                              "connect-src 'self'; form-action 'none'; frame-ancestors 'none'");
+    res.set_header("Cache-Control", "no-store");
+    if (script) return res.set_content(AdminPageScript(), "text/javascript; charset=utf-8");
+    res.set_content(AdminPageHtml(), "text/html; charset=utf-8");
+}
+
 // ---- The game page, health, metrics
 
 static void GetSiteFile(RecordsContext* context, const Request& req, Response& res) {
@@ -324,6 +457,7 @@ std::string RouteOf(const std::string& method, const std::string& path) {
         const char* prefix;
         const char* route;
     } Prefixes[] = {
+        {"/api/admin/", "/api/admin/..."}, {"/admin", "/admin"},
         {"/api/runs/", "/api/runs/{id}"}, {"/api/boards/", "/api/boards/{board}"}, {"/board", "/board"},
         {"/play", "/play/"},              {"/healthz", "/healthz"},                {"/metrics", "/metrics"},
     };
@@ -350,6 +484,19 @@ static void Guarded(Response& res, Body body) {
     }
 }
 
+static void InstallAdminRoutes(httplib::Server* server, RecordsContext* c) {
+    SetRateLimit(&c->adminByAddress, 240, 60);
+    server->Get("/api/admin/runs", [c](const Request& req, Response& res) { Guarded(res, [&] { GetAdminRuns(c, req, res); }); });
+    server->Get("/api/admin/bans", [c](const Request& req, Response& res) { Guarded(res, [&] { GetAdminBans(c, req, res); }); });
+    server->Get("/api/admin/log", [c](const Request& req, Response& res) { Guarded(res, [&] { GetAdminLog(c, req, res); }); });
+    server->Post("/api/admin/runs/(\\d+)/(approve|reject|hide|restore)",
+                 [c](const Request& req, Response& res) { Guarded(res, [&] { PostAdminRun(c, req, res); }); });
+    server->Post("/api/admin/names/([^/]+)/(ban|unban)",
+                 [c](const Request& req, Response& res) { Guarded(res, [&] { PostAdminName(c, req, res); }); });
+    server->Get("/admin", [](const Request& req, Response& res) { Guarded(res, [&] { GetAdminPage(req, res); }); });
+    server->Get("/admin/admin.js", [](const Request& req, Response& res) { Guarded(res, [&] { GetAdminPage(req, res); }); });
+}
+
 void InstallRoutes(httplib::Server* server, RecordsContext* context) {
     RecordsContext* c = context;
     SetRateLimit(&c->submitsByAddress, c->options.submitsPerMinute, c->options.submitsPerMinute / 2 + 1);
@@ -372,6 +519,7 @@ void InstallRoutes(httplib::Server* server, RecordsContext* context) {
         server->Get("/play/(.*)", [c](const Request& req, Response& res) { Guarded(res, [&] { GetSiteFile(c, req, res); }); });
     }
     if (!c->options.allowOrigin.empty()) AllowPageOrigin(server, c->options.allowOrigin);
+    if (!c->adminTokenHash.empty()) InstallAdminRoutes(server, c);
     server->Get("/healthz", [c](const Request& req, Response& res) { Guarded(res, [&] { GetHealth(c, req, res); }); });
     server->Get("/metrics", [c](const Request& req, Response& res) { Guarded(res, [&] { GetMetrics(c, req, res); }); });
     // Refusals made by the library itself (no route, a body too large, a malformed request) get

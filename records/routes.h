@@ -21,7 +21,8 @@ struct RecordsContext {
     VerifyQueue* queue;
     GameFacts facts;
     RecordsOptions options;
-    RateLimiter submitsByAddress, submitsByName, readsByAddress;
+    RateLimiter submitsByAddress, submitsByName, readsByAddress, adminByAddress;
+    std::string adminTokenHash;  // SHA-256 of the moderators' token; empty: no admin API
 };
 
 // Sets the limits on requests and connections: sizes, timeouts, keep-alive, threads.

@@ -1,9 +1,11 @@
 #include "storage.h"
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "boards.h"
+#include "players.h"
 
 // The schema, one numbered step after another; a database records the steps it has taken.
 // {ID} and {BYTES} become each back end's own words for a growing key and a file's bytes.
@@ -32,6 +34,21 @@ static const char* const Migrations[] = {
     " AND ahead.period = board.period AND (ahead.time_ms < board.time_ms"
     " OR (ahead.time_ms = board.time_ms AND ahead.run_id <= board.run_id)));"
     "CREATE INDEX board_places ON board (board, period, place);",
+    // 3: every valid won run has a standing (only ranked runs are on the players' boards), names
+    // can be banned, and every moderator's action leaves a row in the audit trail. The runs
+    // verified before keep their places until the background measures them once.
+    "ALTER TABLE runs ADD COLUMN standing TEXT;"
+    "ALTER TABLE runs ADD COLUMN reason TEXT;"
+    "ALTER TABLE runs ADD COLUMN hold_reason TEXT;"
+    "ALTER TABLE runs ADD COLUMN standing_before TEXT;"
+    "ALTER TABLE runs ADD COLUMN measure_due_ms BIGINT;"
+    "UPDATE runs SET standing = 'ranked', measure_due_ms = 0 WHERE state = 'valid' AND outcome = 1;"
+    "ALTER TABLE players ADD COLUMN ban_reason TEXT;"
+    "CREATE TABLE audit (id {ID}, at_ms BIGINT NOT NULL, actor TEXT NOT NULL, action TEXT NOT NULL,"
+    " target TEXT NOT NULL, reason TEXT NOT NULL, standing_before TEXT NOT NULL, standing_after TEXT NOT NULL);"
+    "CREATE INDEX runs_by_standing ON runs (standing, id);"
+    "CREATE INDEX runs_by_player ON runs (player_id, id);"
+    "CREATE INDEX runs_to_measure ON runs (measure_due_ms) WHERE measure_due_ms IS NOT NULL;",
 };
 static const int MigrationCount = sizeof Migrations / sizeof Migrations[0];
 
@@ -54,13 +71,18 @@ enum Statement {
     StCountQueued, StCountStates,
     StClaim, StRenew, StFinish, StLockBoard, StMakeRoom, StPlaceOnBoard,
     StReadBoard, StPlayerEntry, StRankOf,
+    StPlayerBanned, StRemoveFromBoard, StCloseGap, StBestRun, StPlayerPeriods,
+    StRunStanding, StSetStanding, StAudit, StBan, StUnban, StListRuns, StReadAudit, StListBans,
+    StClaimMeasure, StFinishMeasure, StCountStandings,
     StatementCount
 };
 
 #define RUN_COLUMNS                                                                                           \
     "SELECT runs.id, runs.player_id, players.name, runs.state, runs.verdict, runs.outcome, runs.time_ms,"  \
     " runs.kills, runs.frames, runs.accepted_ms, runs.sha256, COALESCE(runs.daily_day, ''),"              \
-    " runs.verifications FROM runs JOIN players ON players.id = runs.player_id"
+    " runs.verifications, COALESCE(runs.standing, ''), COALESCE(runs.reason, ''),"                          \
+    " CASE WHEN players.ban_reason IS NULL THEN 0 ELSE 1 END, COALESCE(players.ban_reason, '')"           \
+    " FROM runs JOIN players ON players.id = runs.player_id"
 #define CLAIM_CANDIDATE                                                                                       \
     "SELECT id FROM runs WHERE state = 'queued' OR (state = 'verifying' AND lease_until_ms < ?)"          \
     " ORDER BY id LIMIT 1"
@@ -79,7 +101,9 @@ static const StatementText Statements[StatementCount] = {
     {"BEGIN IMMEDIATE", "BEGIN", false},
     {"COMMIT", nullptr, false},
     {"ROLLBACK", nullptr, false},
-    {"SELECT id, name, key_hash FROM players WHERE name_key = ?", nullptr, false},
+    {"SELECT id, name, key_hash, CASE WHEN ban_reason IS NULL THEN 0 ELSE 1 END, COALESCE(ban_reason, '')"
+     " FROM players WHERE name_key = ?",
+     nullptr, false},
     {"INSERT INTO players (name, name_key, key_hash, created_ms) VALUES (?, ?, ?, ?) RETURNING id", nullptr, false},
     {"INSERT INTO replays (sha256, bytes) VALUES (?, ?) ON CONFLICT (sha256) DO NOTHING", nullptr, false},
     {"INSERT INTO runs (player_id, sha256, state, frames, accepted_ms, day, month, daily_day)"
@@ -94,8 +118,9 @@ static const StatementText Statements[StatementCount] = {
     {CLAIM_UPDATE CLAIM_CANDIDATE CLAIM_RETURNING, CLAIM_UPDATE CLAIM_CANDIDATE " FOR UPDATE SKIP LOCKED" CLAIM_RETURNING,
      false},
     {"UPDATE runs SET lease_until_ms = ? WHERE id = ? AND state = 'verifying' AND claim = ? RETURNING id", nullptr, false},
-    {"UPDATE runs SET state = ?, verdict = ?, outcome = ?, time_ms = ?, kills = ?, verify_ms = ?,"
-     " verifications = verifications + 1, claim = '' WHERE id = ? AND state = 'verifying' AND claim = ?"
+    {"UPDATE runs SET state = ?, verdict = ?, outcome = ?, time_ms = ?, kills = ?, verify_ms = ?, standing = ?,"
+     " reason = ?, hold_reason = ?, verifications = verifications + 1, claim = ''"
+     " WHERE id = ? AND state = 'verifying' AND claim = ?"
      " RETURNING player_id, accepted_ms, day, month, COALESCE(daily_day, '')",
      nullptr, false},
     // Writers of one board take turns: on SQLite every writer does already.
@@ -117,6 +142,45 @@ static const StatementText Statements[StatementCount] = {
     {"SELECT (SELECT COUNT(*) FROM board WHERE board = ? AND period = ? AND time_ms < ?)"
      " + (SELECT COUNT(*) FROM board WHERE board = ? AND period = ? AND time_ms = ? AND run_id < ?)",
      nullptr, false},
+    {"SELECT CASE WHEN ban_reason IS NULL THEN 0 ELSE 1 END FROM players WHERE id = ?", nullptr, false},
+    {"DELETE FROM board WHERE board = ? AND period = ? AND player_id = ? RETURNING place", nullptr, false},
+    {"UPDATE board SET place = place - 1 WHERE board = ? AND period = ? AND place > ?", nullptr, false},
+    // A player's best run of a standing on one period: the period's column named by the board.
+    {"SELECT id, time_ms, kills, accepted_ms FROM runs WHERE player_id = ? AND standing = ?"
+     " AND (? = 1 OR month = ? OR day = ? OR daily_day = ?) ORDER BY time_ms, id LIMIT 1",
+     nullptr, false},
+    {"SELECT DISTINCT month, day, COALESCE(daily_day, '') FROM runs WHERE player_id = ? AND standing IS NOT NULL",
+     nullptr, false},
+    {"SELECT COALESCE(standing, ''), COALESCE(standing_before, ''), COALESCE(hold_reason, ''), player_id"
+     " FROM runs WHERE id = ?",
+     nullptr, false},
+    // Changes a standing only from the one the moderator read: of two at once, one wins.
+    {"UPDATE runs SET standing = ?, reason = ?, standing_before = ? WHERE id = ? AND standing = ? RETURNING player_id",
+     nullptr, false},
+    {"INSERT INTO audit (at_ms, actor, action, target, reason, standing_before, standing_after)"
+     " VALUES (?, ?, ?, ?, ?, ?, ?)",
+     nullptr, false},
+    {"UPDATE players SET ban_reason = ? WHERE name_key = ? AND ban_reason IS NULL RETURNING id, name", nullptr, false},
+    {"UPDATE players SET ban_reason = NULL WHERE name_key = ? AND ban_reason IS NOT NULL RETURNING id, name", nullptr,
+     false},
+    {RUN_COLUMNS " WHERE runs.standing IS NOT NULL AND (CAST(? AS TEXT) = '' OR runs.standing = ?)"
+     " AND (CAST(? AS TEXT) = '' OR players.name_key = ?) ORDER BY runs.id DESC LIMIT ?",
+     nullptr, false},
+    {"SELECT id, at_ms, actor, action, target, reason, standing_before, standing_after FROM audit"
+     " ORDER BY id DESC LIMIT ?",
+     nullptr, false},
+    {"SELECT name, ban_reason FROM players WHERE ban_reason IS NOT NULL ORDER BY name_key", nullptr, false},
+    {"UPDATE runs SET measure_due_ms = ? WHERE id = (SELECT id FROM runs WHERE measure_due_ms IS NOT NULL"
+     " AND measure_due_ms < ? ORDER BY id LIMIT 1) RETURNING id, sha256, frames",
+     "UPDATE runs SET measure_due_ms = ? WHERE id = (SELECT id FROM runs WHERE measure_due_ms IS NOT NULL"
+     " AND measure_due_ms < ? ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id, sha256, frames",
+     false},
+    // A moderator may have acted on the run meanwhile: the measure then changes nothing.
+    {"UPDATE runs SET measure_due_ms = NULL, standing = CASE WHEN standing = 'ranked' THEN ? ELSE standing END,"
+     " reason = CASE WHEN standing = 'ranked' THEN ? ELSE reason END, hold_reason = ?"
+     " WHERE id = ? AND measure_due_ms = ? RETURNING player_id, standing",
+     nullptr, false},
+    {"SELECT standing, COUNT(*) FROM runs WHERE standing IS NOT NULL GROUP BY standing", nullptr, false},
 };
 
 static long long Number(const std::string& text) { return strtoll(text.c_str(), nullptr, 10); }
@@ -289,7 +353,7 @@ int FindPlayer(Storage* storage, const std::string& nameKey, PlayerRecord* playe
     SqlRows rows;
     if (RunAlone(storage, StFindPlayer, {SqlStr(nameKey)}, &rows) != SqlDone) return -1;
     if (rows.empty()) return 0;
-    *player = PlayerRecord{Number(rows[0][0]), rows[0][1], rows[0][2]};
+    *player = PlayerRecord{Number(rows[0][0]), rows[0][1], rows[0][2], Number(rows[0][3]) != 0, rows[0][4]};
     return 1;
 }
 
@@ -321,13 +385,17 @@ AddResult AddRun(Storage* storage, const NewRun& run, long long* runId, std::str
     return status == SqlDone ? AddStored : refusal;
 }
 
+static RunRecord RunOf(const SqlRow& r) {
+    return RunRecord{Number(r[0]), Number(r[1]), r[2], r[3], r[4], (int)Number(r[5]), (int)Number(r[6]),
+                     (int)Number(r[7]), (int)Number(r[8]), Number(r[9]), r[10], r[11], (int)Number(r[12]),
+                     r[13], r[14], Number(r[15]) != 0, r[16]};
+}
+
 static int ReadRun(Storage* storage, int statement, const SqlParam& key, RunRecord* run) {
     SqlRows rows;
     if (RunAlone(storage, statement, {key}, &rows) != SqlDone) return -1;
     if (rows.empty()) return 0;
-    const SqlRow& r = rows[0];
-    *run = RunRecord{Number(r[0]), Number(r[1]), r[2], r[3], r[4], (int)Number(r[5]), (int)Number(r[6]),
-                     (int)Number(r[7]), (int)Number(r[8]), Number(r[9]), r[10], r[11], (int)Number(r[12])};
+    *run = RunOf(rows[0]);
     return 1;
 }
 
@@ -351,12 +419,20 @@ long long CountQueued(Storage* storage) {
     return Number(rows[0][0]);
 }
 
-bool CountStates(Storage* storage, std::vector<std::pair<std::string, long long>>* counts) {
+static bool CountBy(Storage* storage, int statement, std::vector<std::pair<std::string, long long>>* counts) {
     SqlRows rows;
-    if (RunAlone(storage, StCountStates, {}, &rows) != SqlDone) return false;
+    if (RunAlone(storage, statement, {}, &rows) != SqlDone) return false;
     counts->clear();
     for (const SqlRow& row : rows) counts->push_back({row[0], Number(row[1])});
     return true;
+}
+
+bool CountStates(Storage* storage, std::vector<std::pair<std::string, long long>>* counts) {
+    return CountBy(storage, StCountStates, counts);
+}
+
+bool CountStandings(Storage* storage, std::vector<std::pair<std::string, long long>>* counts) {
+    return CountBy(storage, StCountStandings, counts);
 }
 
 int ClaimRun(Storage* storage, long long nowMs, long long leaseMs, const std::string& token, RunClaim* claim) {
@@ -424,28 +500,103 @@ static SqlStatus PlaceOnBoard(Storage* storage, StorageConnection* c, const std:
                &rows, why);
 }
 
+std::string StandingOf(const RunVerdict& verdict) {
+    if (verdict.state != "valid" || verdict.outcome != 1) return std::string();
+    return verdict.botMark ? "bot" : verdict.holdReason.empty() ? "ranked" : "held";
+}
+
+static SqlParam TextOrNull(const std::string& text) { return text.empty() ? SqlNothing() : SqlStr(text); }
+
+static SqlStatus PlayerBanned(Storage* storage, StorageConnection* c, long long playerId, bool* banned, std::string* why) {
+    SqlRows rows;
+    SqlStatus s = Run(storage, c, StPlayerBanned, {SqlInt(playerId)}, &rows, why);
+    *banned = s == SqlDone && !rows.empty() && Number(rows[0][0]) != 0;
+    return s;
+}
+
+// Places a newly verified run: a ranked one on its four boards, a bot's on the bots' board, when
+// it beats its player's row there; a banned name's on none.
+static SqlStatus PlaceNewRun(Storage* storage, StorageConnection* c, const std::string& standing, const SqlRow& facts,
+                             const BoardEntry& entry, std::string* why) {
+    bool banned = false;
+    SqlStatus s = PlayerBanned(storage, c, entry.playerId, &banned, why);
+    if (s != SqlDone || banned) return s;
+    if (standing == "bot") return PlaceOnBoard(storage, c, BoardName(BoardBots), "all", entry, why);
+    if (standing != "ranked") return SqlDone;
+    const std::string periods[4][2] = {{"all", "all"}, {"month", facts[3]}, {"day", facts[2]}, {"daily", facts[4]}};
+    for (int i = 0; i < 4 && s == SqlDone; i++) {
+        if (!periods[i][1].empty()) s = PlaceOnBoard(storage, c, periods[i][0], periods[i][1], entry, why);
+    }
+    return s;
+}
+
 int FinishRun(Storage* storage, const RunClaim& claim, const RunVerdict& verdict, std::string* why) {
     bool held = false;
+    std::string standing = StandingOf(verdict);
+    std::string holdReason = standing.empty() ? std::string() : verdict.holdReason;
+    std::string reason = standing == "held" ? holdReason : std::string();
     SqlStatus status = InTransaction(storage, why, [&](StorageConnection* c) {
         SqlRows rows;
         SqlStatus s = Run(storage, c, StFinish,
                           {SqlStr(verdict.state), SqlStr(verdict.verdict), SqlInt(verdict.outcome),
                            SqlInt(verdict.timeMs), SqlInt(verdict.kills), SqlInt(verdict.verifyMs),
-                           SqlInt(claim.runId), SqlStr(claim.token)},
+                           TextOrNull(standing), TextOrNull(reason), TextOrNull(holdReason), SqlInt(claim.runId),
+                           SqlStr(claim.token)},
                           &rows, why);
         if (s != SqlDone || rows.empty()) return s;
         held = true;
-        if (verdict.state != "valid" || verdict.outcome != 1) return SqlDone;
+        if (standing.empty()) return SqlDone;
         SqlRow facts = rows[0];
-        const std::string periods[4][2] = {{"all", "all"}, {"month", facts[3]}, {"day", facts[2]}, {"daily", facts[4]}};
         BoardEntry entry = {Number(facts[0]), claim.runId, verdict.timeMs, verdict.kills, Number(facts[1])};
-        for (int i = 0; i < 4 && s == SqlDone; i++) {
-            if (!periods[i][1].empty()) s = PlaceOnBoard(storage, c, periods[i][0], periods[i][1], entry, why);
-        }
-        return s;
+        return PlaceNewRun(storage, c, standing, facts, entry, why);
     });
     if (status != SqlDone) return -1;
     return held ? 1 : 0;
+}
+
+// ---- Boards made again for one player
+
+// Takes the player's row off a board's period, closing the gap, and puts their best run of the
+// board's standing there again (none for a banned name).
+static SqlStatus RecomputeRow(Storage* storage, StorageConnection* c, int board, const std::string& period,
+                              long long playerId, bool banned, std::string* why) {
+    SqlRows rows, best;
+    std::string name = BoardName(board);
+    SqlStatus s = Run(storage, c, StLockBoard, {SqlStr(name + "/" + period)}, &rows, why);
+    if (s == SqlDone) s = Run(storage, c, StRemoveFromBoard, {SqlStr(name), SqlStr(period), SqlInt(playerId)}, &rows, why);
+    if (s == SqlDone && !rows.empty())
+        s = Run(storage, c, StCloseGap, {SqlStr(name), SqlStr(period), SqlInt(Number(rows[0][0]))}, &rows, why);
+    if (s != SqlDone || banned) return s;
+    bool whole = board == BoardAll || board == BoardBots;
+    s = Run(storage, c, StBestRun,
+            {SqlInt(playerId), SqlStr(board == BoardBots ? "bot" : "ranked"), SqlInt(whole ? 1 : 0),
+             SqlStr(board == BoardMonth ? period : ""), SqlStr(board == BoardDay ? period : ""),
+             SqlStr(board == BoardDaily ? period : "")},
+            &best, why);
+    if (s != SqlDone || best.empty()) return s;
+    BoardEntry entry = {playerId, Number(best[0][0]), (int)Number(best[0][1]), (int)Number(best[0][2]), Number(best[0][3])};
+    return PlaceOnBoard(storage, c, name, period, entry, why);
+}
+
+static SqlStatus RecomputeBoards(Storage* storage, StorageConnection* c, long long playerId, std::string* why) {
+    bool banned = false;
+    SqlRows periods;
+    SqlStatus s = PlayerBanned(storage, c, playerId, &banned, why);
+    if (s == SqlDone) s = Run(storage, c, StPlayerPeriods, {SqlInt(playerId)}, &periods, why);
+    std::set<std::pair<int, std::string>> rows = {{BoardAll, "all"}, {BoardBots, "all"}};
+    for (const SqlRow& p : periods) {
+        rows.insert({BoardMonth, p[0]});
+        rows.insert({BoardDay, p[1]});
+        if (!p[2].empty()) rows.insert({BoardDaily, p[2]});
+    }
+    for (auto it = rows.begin(); it != rows.end() && s == SqlDone; ++it)
+        s = RecomputeRow(storage, c, it->first, it->second, playerId, banned, why);
+    return s;
+}
+
+bool RecomputePlayerBoards(Storage* storage, long long playerId, std::string* why) {
+    return InTransaction(storage, why, [&](StorageConnection* c) { return RecomputeBoards(storage, c, playerId, why); }) ==
+           SqlDone;
 }
 
 bool ReadBoard(Storage* storage, const std::string& board, const std::string& period, long long offset, int limit,
@@ -476,4 +627,188 @@ int RunRank(Storage* storage, const RunRecord& run, long long* rank) {
     if (rows.empty() || Number(rows[0][0]) != run.id) return 0;
     *rank = Number(rows[0][2]);
     return 1;
+}
+
+// ---- Moderation
+
+// Which standings a verb takes a run from, and to which (none: back to the one it had before).
+struct Transition {
+    const char* verb;
+    const char* from[4];
+    const char* to;
+};
+static const Transition Transitions[] = {
+    {"approve", {"held", "rejected"}, "ranked"},
+    {"reject", {"held", "ranked"}, "rejected"},
+    {"hide", {"ranked", "held", "bot", "rejected"}, "hidden"},
+    {"restore", {"hidden", "rejected"}, nullptr},
+};
+
+static const Transition* FindTransition(const std::string& verb) {
+    for (const Transition& t : Transitions)
+        if (verb == t.verb) return &t;
+    return nullptr;
+}
+
+static bool TakesFrom(const Transition& t, const std::string& standing) {
+    for (const char* from : t.from)
+        if (from && standing == from) return true;
+    return false;
+}
+
+static void Tell(ModerationOutcome* outcome, ModerationStatus status, const std::string& message) {
+    outcome->status = status;
+    outcome->message = message;
+}
+
+static SqlStatus Audit(Storage* storage, StorageConnection* c, const ModerationAction& a, const std::string& target,
+                       const std::string& before, const std::string& after, std::string* why) {
+    SqlRows rows;
+    return Run(storage, c, StAudit,
+               {SqlInt(a.nowMs), SqlStr(a.actor), SqlStr(a.verb), SqlStr(target), SqlStr(a.reason), SqlStr(before),
+                SqlStr(after)},
+               &rows, why);
+}
+
+// Writes the change, its audit row and the player's boards in one transaction; false when the
+// run no longer stood as read.
+static void ChangeStanding(Storage* storage, const ModerationAction& a, const std::string& before,
+                           const std::string& after, const std::string& reason, ModerationOutcome* outcome) {
+    std::string why, target = "run " + std::to_string(a.runId);
+    bool changed = false;
+    SqlStatus status = InTransaction(storage, &why, [&](StorageConnection* c) {
+        SqlRows rows;
+        SqlStatus s = Run(storage, c, StSetStanding,
+                          {SqlStr(after), TextOrNull(reason), SqlStr(before), SqlInt(a.runId), SqlStr(before)}, &rows, &why);
+        if (s != SqlDone || rows.empty()) return s;
+        changed = true;
+        long long playerId = Number(rows[0][0]);
+        s = Audit(storage, c, a, target, before, after, &why);
+        return s == SqlDone ? RecomputeBoards(storage, c, playerId, &why) : s;
+    });
+    if (status != SqlDone) return Tell(outcome, ModerationFailed, "The database failed: " + why);
+    if (!changed) return Tell(outcome, ModerationChanged, "Run " + std::to_string(a.runId) + " changed meanwhile: another moderator acted first.");
+    outcome->before = before, outcome->after = after;
+    Tell(outcome, ModerationDone, "Run " + std::to_string(a.runId) + ": " + before + " -> " + after + ".");
+}
+
+static void ModerateRun(Storage* storage, const ModerationAction& a, const Transition& t, ModerationOutcome* outcome) {
+    SqlRows rows;
+    std::string run = "Run " + std::to_string(a.runId);
+    if (RunAlone(storage, StRunStanding, {SqlInt(a.runId)}, &rows) != SqlDone)
+        return Tell(outcome, ModerationFailed, "The database is not answering.");
+    if (rows.empty()) return Tell(outcome, ModerationUnknown, "There is no run " + std::to_string(a.runId) + ".");
+    std::string current = rows[0][0], earlier = rows[0][1], holdReason = rows[0][2];
+    outcome->before = outcome->after = current;
+    if (current.empty()) return Tell(outcome, ModerationRefused, run + " is not a valid won run: it has no standing.");
+    if (!a.expected.empty() && a.expected != current)
+        return Tell(outcome, ModerationChanged, run + " is " + current + " now, not " + a.expected + ": another moderator acted first.");
+    if (!TakesFrom(t, current)) return Tell(outcome, ModerationRefused, run + " is " + current + ": it cannot be " + a.verb + "d.");
+    std::string after = t.to ? t.to : earlier;
+    if (after.empty() || after == current) return Tell(outcome, ModerationRefused, run + " has no earlier standing to go back to.");
+    std::string reason = t.to && std::string(t.to) != "ranked" ? a.reason : after == "held" ? holdReason : std::string();
+    ChangeStanding(storage, a, current, after, reason, outcome);
+}
+
+static void ModerateName(Storage* storage, const ModerationAction& a, ModerationOutcome* outcome) {
+    bool ban = a.verb == "ban";
+    PlayerRecord player;
+    int found = FindPlayer(storage, PlayerNameKey(a.name), &player);
+    if (found < 0) return Tell(outcome, ModerationFailed, "The database is not answering.");
+    if (!found) return Tell(outcome, ModerationUnknown, "There is no player named " + a.name + ".");
+    std::string before = player.banned ? "banned" : "allowed", after = ban ? "banned" : "allowed";
+    outcome->before = outcome->after = before;
+    if (before == after) return Tell(outcome, ModerationRefused, "The name " + player.name + " is " + before + " already.");
+    std::string why;
+    bool changed = false;
+    SqlStatus status = InTransaction(storage, &why, [&](StorageConnection* c) {
+        SqlRows rows;
+        std::string key = PlayerNameKey(a.name);
+        SqlStatus s = ban ? Run(storage, c, StBan, {SqlStr(a.reason), SqlStr(key)}, &rows, &why)
+                          : Run(storage, c, StUnban, {SqlStr(key)}, &rows, &why);
+        if (s != SqlDone || rows.empty()) return s;
+        changed = true;
+        s = Audit(storage, c, a, "name " + player.name, before, after, &why);
+        return s == SqlDone ? RecomputeBoards(storage, c, player.id, &why) : s;
+    });
+    if (status != SqlDone) return Tell(outcome, ModerationFailed, "The database failed: " + why);
+    if (!changed) return Tell(outcome, ModerationChanged, "The name " + player.name + " changed meanwhile: another moderator acted first.");
+    outcome->after = after;
+    Tell(outcome, ModerationDone, "The name " + player.name + ": " + before + " -> " + after + ".");
+}
+
+void Moderate(Storage* storage, const ModerationAction& action, ModerationOutcome* outcome) {
+    *outcome = ModerationOutcome{ModerationFailed, "", "", ""};
+    if (action.verb == "ban" || action.verb == "unban") return ModerateName(storage, action, outcome);
+    const Transition* t = FindTransition(action.verb);
+    if (!t) return Tell(outcome, ModerationRefused, "There is no action " + action.verb + ".");
+    ModerateRun(storage, action, *t, outcome);
+}
+
+bool ListRuns(Storage* storage, const RunFilter& filter, std::vector<RunRecord>* runs) {
+    SqlRows rows;
+    std::string key = filter.name.empty() ? std::string() : PlayerNameKey(filter.name);
+    if (RunAlone(storage, StListRuns,
+                 {SqlStr(filter.standing), SqlStr(filter.standing), SqlStr(key), SqlStr(key), SqlInt(filter.limit)},
+                 &rows) != SqlDone)
+        return false;
+    runs->clear();
+    for (const SqlRow& r : rows) runs->push_back(RunOf(r));
+    return true;
+}
+
+bool ReadAudit(Storage* storage, int limit, std::vector<AuditRow>* out) {
+    SqlRows rows;
+    if (RunAlone(storage, StReadAudit, {SqlInt(limit)}, &rows) != SqlDone) return false;
+    out->clear();
+    for (const SqlRow& r : rows) out->push_back(AuditRow{Number(r[0]), Number(r[1]), r[2], r[3], r[4], r[5], r[6], r[7]});
+    return true;
+}
+
+bool ListBans(Storage* storage, std::vector<BanRecord>* bans) {
+    SqlRows rows;
+    if (RunAlone(storage, StListBans, {}, &rows) != SqlDone) return false;
+    bans->clear();
+    for (const SqlRow& r : rows) bans->push_back(BanRecord{r[0], r[1]});
+    return true;
+}
+
+// ---- Measuring the runs of an older database
+
+int ClaimMeasure(Storage* storage, long long nowMs, long long leaseMs, long long* runId, long long* lease, int* frames,
+                 std::string* bytes) {
+    std::string why;
+    bool claimed = false;
+    SqlStatus status = InTransaction(storage, &why, [&](StorageConnection* c) {
+        SqlRows rows;
+        SqlStatus s = Run(storage, c, StClaimMeasure, {SqlInt(nowMs + leaseMs), SqlInt(nowMs)}, &rows, &why);
+        if (s != SqlDone || rows.empty()) return s;
+        *runId = Number(rows[0][0]);
+        *lease = nowMs + leaseMs;
+        *frames = (int)Number(rows[0][2]);
+        s = Run(storage, c, StReplayBySha, {SqlStr(rows[0][1])}, &rows, &why);
+        if (s == SqlDone && rows.size() == 1) *bytes = rows[0][0], claimed = true;
+        return s;
+    });
+    if (status != SqlDone) return -1;
+    return claimed ? 1 : 0;
+}
+
+int FinishMeasure(Storage* storage, long long runId, long long lease, const RunVerdict& verdict, std::string* why) {
+    std::string standing = StandingOf(verdict);
+    // A run that no longer verifies here (a new game version, say) keeps the standing it had.
+    if (standing.empty()) standing = "ranked";
+    std::string reason = standing == "held" ? verdict.holdReason : std::string();
+    bool finished = false;
+    SqlStatus status = InTransaction(storage, why, [&](StorageConnection* c) {
+        SqlRows rows;
+        SqlStatus s = Run(storage, c, StFinishMeasure,
+                          {SqlStr(standing), TextOrNull(reason), TextOrNull(verdict.holdReason), SqlInt(runId), SqlInt(lease)},
+                          &rows, why);
+        if (s != SqlDone || rows.empty()) return s;
+        finished = true;
+        return rows[0][1] == "ranked" ? SqlDone : RecomputeBoards(storage, c, Number(rows[0][0]), why);
+    });
+    if (status != SqlDone) return -1;
+    return finished ? 1 : 0;
 }

@@ -33,6 +33,8 @@ struct PlayerRecord {
     long long id;
     std::string name;
     std::string keyHash;  // SHA-256 of the player's key, in hex
+    bool banned;
+    std::string banReason;  // the moderator's reason, when banned
 };
 
 // A run as stored, with its player's name.
@@ -47,6 +49,10 @@ struct RunRecord {
     std::string sha256;
     std::string dailyDay;  // the daily board's day it stands on, or empty
     int verifications;     // how many verdicts were recorded (one, once verified)
+    std::string standing;  // ranked, held, bot, rejected or hidden for a valid won run; else empty
+    std::string reason;    // the sentence that held, rejected or hid it; else empty
+    bool banned;           // its player's name is banned
+    std::string banReason;
 };
 
 // A run to store: the file and the facts its header gave, and the player (or the name to claim).
@@ -75,6 +81,8 @@ struct RunVerdict {
     std::string verdict;
     int outcome, timeMs, kills;
     int verifyMs;
+    bool botMark;            // the file says the autoplay bot recorded it
+    std::string holdReason;  // the measure's sentence when the input looked machine-made; else empty
 };
 
 // One row of a board.
@@ -85,6 +93,9 @@ struct BoardRow {
     long long acceptedMs;
     long long runId;
 };
+
+// The standing a valid won run takes from its verdict: bot, held or ranked.
+std::string StandingOf(const RunVerdict& verdict);
 
 // Opens "sqlite:FILE" or "postgresql://...", migrates the schema and prepares the statements.
 // `durable` off lets a benchmark fill a database without a sync per commit.
@@ -105,6 +116,8 @@ int ReadReplay(Storage* storage, long long runId, std::string* bytes);
 long long CountQueued(Storage* storage);
 // Runs by state, for the metrics; false when the database failed.
 bool CountStates(Storage* storage, std::vector<std::pair<std::string, long long>>* counts);
+// Valid won runs by standing, for the metrics; false when the database failed.
+bool CountStandings(Storage* storage, std::vector<std::pair<std::string, long long>>* counts);
 
 // Takes the oldest queued run, or one whose verifier's lease ran out, for `leaseMs`: 1 claimed,
 // 0 nothing to do, -1 failed.
@@ -119,8 +132,68 @@ int FinishRun(Storage* storage, const RunClaim& claim, const RunVerdict& verdict
 // A page of a board's period, best first; false when the database failed.
 bool ReadBoard(Storage* storage, const std::string& board, const std::string& period, long long offset, int limit,
                std::vector<BoardRow>* rows);
+// The boards' rows of one player made again from their runs as they stand now, on every period
+// their runs are on: the best ranked run is the row; a banned name has none.
+bool RecomputePlayerBoards(Storage* storage, long long playerId, std::string* why);
+
 // Where a player stands on a board's period: 1 with the rank, 0 not on it, -1 failed.
 int PlayerRank(Storage* storage, const std::string& board, const std::string& period, long long playerId,
                long long* rank);
 // The rank of a run on the all-time board when it is its player's best there: 1, 0 not, -1 failed.
 int RunRank(Storage* storage, const RunRecord& run, long long* rank);
+
+// ---- Moderation (admin.cpp gives it its words)
+
+enum ModerationStatus { ModerationDone, ModerationUnknown, ModerationRefused, ModerationChanged, ModerationFailed };
+
+// A moderator's action on one run or one name.
+struct ModerationAction {
+    std::string verb;      // approve, reject, hide, restore, ban, unban
+    long long runId;       // for the run's verbs
+    std::string name;      // for ban and unban
+    std::string actor, reason;
+    std::string expected;  // the standing the moderator saw; empty: the one read now
+    long long nowMs;
+};
+
+// What came of it: the status, the standings before and after (for a name: banned or not), and
+// a sentence for the moderator.
+struct ModerationOutcome {
+    ModerationStatus status;
+    std::string before, after, message;
+};
+
+// One row of the audit trail.
+struct AuditRow {
+    long long id, atMs;
+    std::string actor, action, target, reason, before, after;
+};
+
+// Which runs a moderator lists: by standing and name ("" any), newest first.
+struct RunFilter {
+    std::string standing, name;
+    int limit;
+};
+
+// A banned name.
+struct BanRecord {
+    std::string name, reason;
+};
+
+// Carries out an action in one transaction with its audit row; only when the run (or name) still
+// stands as it was read does it change anything.
+void Moderate(Storage* storage, const ModerationAction& action, ModerationOutcome* outcome);
+// Valid won runs by the filter; false when the database failed.
+bool ListRuns(Storage* storage, const RunFilter& filter, std::vector<RunRecord>* runs);
+// The audit trail, newest first; false when the database failed.
+bool ReadAudit(Storage* storage, int limit, std::vector<AuditRow>* rows);
+// The banned names; false when the database failed.
+bool ListBans(Storage* storage, std::vector<BanRecord>* bans);
+
+// ---- Measuring the runs a database from before the standings held
+
+// A valid won run still to be measured, taken for `leaseMs`: 1 taken, 0 none, -1 failed.
+int ClaimMeasure(Storage* storage, long long nowMs, long long leaseMs, long long* runId, long long* lease, int* frames,
+                 std::string* bytes);
+// Records the measured standing (only while the run is still ranked) and ends the claim.
+int FinishMeasure(Storage* storage, long long runId, long long lease, const RunVerdict& verdict, std::string* why);

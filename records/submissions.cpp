@@ -108,9 +108,10 @@ void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const 
     if (!ValidPlayerName(submission.name))
         return Refuse(answer, 400, "The name must be 3 to 16 letters, digits, - or _.");
     if (submission.bytes.empty()) return Refuse(answer, 400, "The body must be a .qreplay file.");
-    PlayerRecord player = {0, "", ""};
+    PlayerRecord player = {0, "", "", false, ""};
     int known = FindPlayer(storage, PlayerNameKey(submission.name), &player);
     if (known < 0) return Refuse(answer, 503, "The database is not answering; try again later.", DatabaseRetrySeconds);
+    if (known && player.banned) return Refuse(answer, 403, "The name " + player.name + " is banned: " + player.banReason);
     // The same file again is the same run, whoever sends it: a client whose first answer was
     // lost can ask again, and nothing new is stored.
     std::string sha = Sha256Hex(submission.bytes.data(), submission.bytes.size());

@@ -124,6 +124,26 @@ static int WholeField(const nlohmann::json& line, const char* name) {
     return value < 0 || value > 0x7fffffff ? -1 : (int)value;
 }
 
+// A text field cut to `most` bytes at a character's start; empty when it is not text.
+static std::string TextField(const nlohmann::json& line, const char* name, size_t most) {
+    auto found = line.find(name);
+    if (found == line.end() || !found->is_string()) return std::string();
+    std::string text = found->get<std::string>();
+    if (text.size() <= most) return text;
+    size_t end = most;
+    while (end > 0 && ((unsigned char)text[end] & 0xC0) == 0x80) end--;
+    return text.substr(0, end);
+}
+
+// The bot's mark and the measure that held the run, for a valid one.
+static void ReadFairness(const nlohmann::json& line, bool valid, VerifierResult* result) {
+    auto mark = line.find("bot_mark");
+    result->botMark = valid && mark != line.end() && mark->is_boolean() && mark->get<bool>();
+    result->heldBy = valid ? TextField(line, "held_by", 64) : std::string();
+    result->holdReason = valid && !result->heldBy.empty() ? TextField(line, "hold_reason", MaxReasonBytes) : std::string();
+    if (!result->heldBy.empty() && result->holdReason.empty()) result->holdReason = "Held for review: " + result->heldBy + ".";
+}
+
 bool ParseVerifierOutput(const std::string& output, VerifierResult* result) {
     std::string::size_type start = output.rfind("\n{");
     start = start == std::string::npos ? (output.compare(0, 1, "{") == 0 ? 0 : std::string::npos) : start + 1;
@@ -141,6 +161,7 @@ bool ParseVerifierOutput(const std::string& output, VerifierResult* result) {
     // A valid run is ranked by these: without all of them it has no verdict.
     bool complete = result->outcome >= 0 && result->timeMs >= 0 && result->kills >= 0 && result->frames >= 0;
     if (state != "valid") result->outcome = result->timeMs = result->kills = result->frames = 0;
+    ReadFairness(line, state == "valid", result);
     return state != "valid" || complete;
 }
 
@@ -159,7 +180,7 @@ static void Judge(const VerifierSetup& setup, int status, const struct rusage& u
 }
 
 void RunVerifier(const VerifierSetup& setup, const std::string& bytes, int frames, VerifierResult* result) {
-    *result = VerifierResult{"invalid", "", 0, 0, 0, 0, 0};
+    *result = VerifierResult{"invalid", "", 0, 0, 0, 0, 0, false, "", ""};
     double started = SteadySeconds();
     int cpuSeconds = VerifierCpuSeconds(setup, frames);
     int wallSeconds = cpuSeconds * 2 + WallSlackSeconds;

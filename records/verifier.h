@@ -20,7 +20,13 @@ struct VerifierResult {
     std::string verdict;  // the verifier's line, or why the verifier gave none
     int outcome, timeMs, kills, frames;
     double seconds;       // wall-clock time it took
+    bool botMark;         // the file says the autoplay bot recorded it
+    std::string heldBy;   // the measure past its limit ("" for none) and its sentence
+    std::string holdReason;
 };
+
+// A held run's reason from the verifier is cut to this many bytes.
+enum { MaxReasonBytes = 500 };
 
 // The exit status with which quorb-records-verify reports running out of memory.
 enum { VerifierOutOfMemoryStatus = 4 };

@@ -2,6 +2,7 @@
 // input, plays it headless with the game's own verification from the folder holding Media/,
 // and prints the verdict line, then the result as one JSON line. The server starts it under
 // limits and trusts nothing else it does.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "headless_game.h"
+#include "measures.h"
 #include "replay/format.h"
 #include "replay/playback.h"
 #include "verifier.h"
@@ -40,6 +42,21 @@ static const char* StateOf(const char* line) {
     return "invalid";
 }
 
+// The bot's mark and the measures of the input against a person's hands, with the one that
+// holds the run for review (null for none).
+static void AddMeasures(const ReplayFile& file, nlohmann::json* result) {
+    InputMeasures measures;
+    std::string reason;
+    bool measured = MeasureReplayInput(file, &measures);
+    int held = measured ? HeldByMeasure(measures, &reason) : -1;
+    nlohmann::json values = nlohmann::json::object();
+    for (int i = 0; measured && i < FairMeasureCount; i++) values[FairLimits[i].name] = std::round(measures.value[i] * 10) / 10;
+    (*result)["bot_mark"] = (file.header.flags & ReplayFlagBot) != 0;
+    (*result)["measures"] = values;
+    (*result)["held_by"] = held >= 0 ? nlohmann::json(FairLimits[held].name) : nlohmann::json(nullptr);
+    (*result)["hold_reason"] = held >= 0 ? nlohmann::json(reason) : nlohmann::json(nullptr);
+}
+
 static int Report(const char* line, const ReplayFile* file, bool valid) {
     nlohmann::json result = {{"state", StateOf(line)}, {"verdict", line}};
     if (valid) {
@@ -47,6 +64,7 @@ static int Report(const char* line, const ReplayFile* file, bool valid) {
         result["time_ms"] = file->result.runTimeMs;
         result["kills"] = file->result.zombiesKilled;
         result["frames"] = file->header.frameCount;
+        AddMeasures(*file, &result);
     }
     printf("%s\n%s\n", line, result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
     return valid ? 0 : 1;

@@ -352,3 +352,33 @@ TEST(ReplaySeedingTest, OnlyThePositionTheSeedAndDrawsLeadToPasses) {
         EXPECT_EQ(strchr(why, '\n'), nullptr);
     }
 }
+
+// The bot's mark lives in the header's word at offset 6, in both versions; a file without it has
+// zeros there, as every file had before, and the mark changes nothing else the file says.
+TEST(ReplayFormatTest, TheBotsMarkIsTheWordAtOffsetSix) {
+    struct Case {
+        const char* name;
+        uint16_t version, flags;
+        uint8_t low, high;
+    } cases[] = {
+        {"version 2 unmarked", 2, 0, 0, 0},
+        {"version 2 marked", 2, ReplayFlagBot, 1, 0},
+        {"version 1 marked", 1, ReplayFlagBot, 1, 0},
+        {"unknown bits are kept", 2, 0x8001, 1, 0x80},
+    };
+    std::vector<ReplayInput> frames(3, Quiet());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayHeader h = SeededHeader(c.version, 7, 0);
+        h.flags = c.flags;
+        std::vector<uint8_t> marked = MakeReplay(h, frames, {ReplayWon, 1234, 5});
+        EXPECT_EQ(marked[6], c.low);
+        EXPECT_EQ(marked[7], c.high);
+        ReplayFile file = Parsed(marked);
+        EXPECT_EQ(file.header.flags, c.flags);
+        h.flags = 0;
+        std::vector<uint8_t> plain = MakeReplay(h, frames, {ReplayWon, 1234, 5});
+        marked[6] = marked[7] = 0;
+        EXPECT_EQ(marked, plain) << "the mark changed more than its own word";
+    }
+}

@@ -18,7 +18,9 @@
 #include <benchmark/benchmark.h>
 
 #include "players.h"
+#include "rate_limit.h"
 #include "replay/format.h"
+#include "measures.h"
 #include "storage.h"
 #include "submissions.h"
 #include "verifier.h"
@@ -184,6 +186,9 @@ static void SubmissionsAccepted(benchmark::State& state, const std::string& back
     state.SetItemsProcessed(state.iterations());
 }
 
+// A verification's wall-clock seconds, as the benchmark below last measured them.
+static double VerificationSeconds = 0;
+
 // The seed-1 bot game played again by quorb-records-verify, one at a time: runs a minute per core.
 static void VerifySeed1Game(benchmark::State& state) {
     std::string replay = Fixture("won-1");
@@ -200,6 +205,25 @@ static void VerifySeed1Game(benchmark::State& state) {
         seconds += result.seconds;
     }
     state.counters["runs_per_minute_per_core"] = 60.0 * state.iterations() / seconds;
+    VerificationSeconds = seconds / (double)state.iterations();
+}
+
+// The input measures the verifier adds to the same game's verification: "percent_of_verify" is
+// their share of the verification above (at most 5 wanted).
+static void MeasureSeed1Game(benchmark::State& state) {
+    std::string replay = Fixture("won-1");
+    ReplayFile file;
+    char why[160];
+    if (replay.empty() || !ParseReplay((const uint8_t*)replay.data(), replay.size(), &file, why, sizeof why))
+        return state.SkipWithError("no fixture (run through tests/records/run)");
+    double started = SteadySeconds();
+    for (auto _ : state) {
+        InputMeasures measures;
+        if (!MeasureReplayInput(file, &measures)) state.SkipWithError("the frames did not decode");
+        benchmark::DoNotOptimize(measures);
+    }
+    double each = (SteadySeconds() - started) / (double)state.iterations();
+    if (VerificationSeconds > 0) state.counters["percent_of_verify"] = 100 * each / VerificationSeconds;
 }
 
 BENCHMARK_CAPTURE(BoardTop100, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -209,4 +233,5 @@ BENCHMARK_CAPTURE(BoardAroundMe, postgres, std::string("postgres"))->Unit(benchm
 BENCHMARK_CAPTURE(SubmissionsAccepted, sqlite, std::string("sqlite"))->Threads(8)->UseRealTime()->MinTime(2);
 BENCHMARK_CAPTURE(SubmissionsAccepted, postgres, std::string("postgres"))->Threads(8)->UseRealTime()->MinTime(2);
 BENCHMARK(VerifySeed1Game)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(MeasureSeed1Game)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -85,6 +85,7 @@ void WriteReplayHeader(const ReplayHeader& h, uint8_t* out) {
     memset(out, 0, ReplayHeaderBytesFor(h.formatVersion));
     memcpy(out, Magic, 4);
     PutU16(out + 4, h.formatVersion);
+    PutU16(out + 6, h.flags);
     memcpy(out + 8, h.gameVersion, 16);
     PutU64(out + 24, h.courseHash);
     for (int i = 0; i < 31; i++) PutU32(out + 32 + 4 * i, h.random.words[i]);
@@ -110,6 +111,7 @@ void WriteReplayHeader(const ReplayHeader& h, uint8_t* out) {
 
 static void ReadHeader(const uint8_t* in, ReplayHeader* h) {
     h->formatVersion = GetU16(in + 4);
+    h->flags = GetU16(in + 6);
     memcpy(h->gameVersion, in + 8, 16);
     h->courseHash = GetU64(in + 24);
     for (int i = 0; i < 31; i++) h->random.words[i] = GetU32(in + 32 + 4 * i);
@@ -178,7 +180,7 @@ static bool IsPossibleRandomState(const RandomState& s) {
     return s.front >= 0 && s.front < 31 && s.rear >= 0 && s.rear < 31 && (s.front - s.rear + 31) % 31 == 3;
 }
 
-// The header's fixed start: the magic, the format version and its reserved word.
+// The header's fixed start: the magic, the format version and the flags.
 enum { VersionEnd = 8 };
 
 bool ParseReplay(const uint8_t* bytes, size_t size, ReplayFile* file, char* why, size_t whySize) {

@@ -14,6 +14,10 @@ enum { ReplayOldestFormatVersion = 1, ReplayVersion1HeaderBytes = 212 };
 // Larger files are refused before anything is read into memory.
 static const uint64_t ReplayMaxFileBytes = 64u << 20;
 
+// What a file says about who played it (the header's word at offset 6). Unknown bits are kept
+// as read and mean nothing yet.
+enum ReplayFlags { ReplayFlagBot = 1 };
+
 enum ReplayOutcome { ReplayUnfinished = 0, ReplayWon = 1, ReplayLost = 2, ReplayLeft = 3 };
 
 // What the game read in one frame: the sampled input and the frame's measured length.
@@ -27,6 +31,7 @@ struct ReplayInput {
 // The state a game's course starts from, and the sizes of the sections that follow.
 struct ReplayHeader {
     uint16_t formatVersion;
+    uint16_t flags;                // ReplayFlags; 0 in every file the game itself records
     char gameVersion[16];          // zero-padded text
     uint64_t courseHash;           // the map, the masks and the simulation's identity
     RandomState random;            // the generator as the set-up found it

@@ -33,6 +33,7 @@ static uint8_t RecordedFrames[FrameRoom];
 static uint64_t RecordedHashes[MaxHashes];
 static RecorderState Recorder = Idle;
 static ReplayHeader RecordedHeader;
+uint16_t RecordingFlags = 0;
 static ReplayResult RecordedResult;
 static ReplayEncoder Encoder;
 static ReplayInput PendingInput;
@@ -73,6 +74,7 @@ void BeginRecording() {
     ReplayHeader& h = RecordedHeader;
     memset(&h, 0, sizeof h);
     h.formatVersion = ReplayFormatVersion;
+    h.flags = RecordingFlags;
     snprintf(h.gameVersion, sizeof h.gameVersion, "%s", GameVersion);
     h.courseHash = CourseHash();
     KeepCarriedState(&h);

@@ -9,6 +9,9 @@
 #include "shell/replay_hooks.h"
 
 extern const char GameVersion[];  // written into every replay, compared when verifying
+// The flags every recording from now on carries (ReplayFlags): the game leaves them 0; the
+// autoplay bot marks its recordings as its own.
+extern uint16_t RecordingFlags;
 
 // Hands the shell the hooks below, so that every game played from then on is recorded.
 void InstallRecorder();

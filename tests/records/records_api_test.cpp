@@ -76,6 +76,8 @@ static ReplayResult RecordedResult(const std::string& bytes) {
     return file.result;
 }
 
+// The fixtures are the bot's games and carry its mark: they rank on the bots' board, by the
+// same rules as the players' boards, and on no other.
 TEST_P(ApiTest, WonRunsArePlayedAgainAndRankedByTheVerifiersTime) {
     SKIP_UNLESS_RUNS_CAN_RANK();
     std::string first = Need("won-1"), second = Need("won-2");
@@ -103,18 +105,21 @@ TEST_P(ApiTest, WonRunsArePlayedAgainAndRankedByTheVerifiersTime) {
     EXPECT_EQ(ada["time_ms"], RecordedResult(first).runTimeMs);
     EXPECT_EQ(ada["kills"], RecordedResult(first).zombiesKilled);
     ASSERT_EQ(bob["state"], "valid") << bob.dump();
+    EXPECT_EQ(ada["standing"], "bot") << ada.dump();
+    EXPECT_TRUE(ada["reason"].is_null()) << ada.dump();
 
     bool adaFirst = ada["time_ms"].get<int>() <= bob["time_ms"].get<int>();
-    json board = Body(client->Get("/api/boards/all"));
+    json board = Body(client->Get("/api/boards/bots"));
     ASSERT_EQ(board["rows"].size(), 2u) << board.dump();
+    EXPECT_EQ(board["board"], "bots");
     EXPECT_EQ(board["rows"][0]["name"], adaFirst ? "ada" : "bob");
     EXPECT_EQ(board["rows"][0]["rank"], 1);
-    EXPECT_EQ(ada["rank"], adaFirst ? 1 : 2);
-    for (const char* name : {"month", "day"}) EXPECT_EQ(Body(client->Get((std::string("/api/boards/") + name).c_str()))["rows"], board["rows"]);
-    json around = Body(client->Get("/api/boards/all/around/BOB?span=0"));
+    for (const char* name : {"all", "month", "day", "daily"})
+        EXPECT_EQ(Body(client->Get((std::string("/api/boards/") + name).c_str()))["rows"], json::array()) << name;
+    json around = Body(client->Get("/api/boards/bots/around/BOB?span=0"));
     ASSERT_EQ(around["rows"].size(), 1u) << around.dump();
     EXPECT_EQ(around["rows"][0]["name"], "bob");
-    json paged = Body(client->Get("/api/boards/all?offset=1&limit=1"));
+    json paged = Body(client->Get("/api/boards/bots?offset=1&limit=1"));
     ASSERT_EQ(paged["rows"].size(), 1u);
     EXPECT_EQ(paged["rows"][0]["rank"], 2);
 
@@ -123,9 +128,10 @@ TEST_P(ApiTest, WonRunsArePlayedAgainAndRankedByTheVerifiersTime) {
     EXPECT_EQ(file->body, first);
     EXPECT_EQ(file->get_header_value("Content-Type"), "application/octet-stream");
 
-    httplib::Result page = client->Get("/board/all");
+    httplib::Result page = client->Get("/board/bots");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->body.find(">Bot runs</a>"), std::string::npos);
     EXPECT_NE(page->body.find("<td>ada</td>"), std::string::npos);
     EXPECT_NE(page->body.find("href=\"/play/#watch=" + std::to_string(adaRun) + "\">Watch</a>"), std::string::npos);
     EXPECT_NE(page->body.find("Fair rules"), std::string::npos);
@@ -293,6 +299,14 @@ TEST_P(ApiTest, TheDailyRunGoesOnTodaysDailyBoard) {
     json run = Verified(Body(PostRun(*client, "daily-ada", daily))["id"]);
     ASSERT_EQ(run["state"], "valid") << run.dump();
     EXPECT_FALSE(run["daily"].is_null()) << run.dump();
+    // Recorded unmarked, the bot's daily game is held until a moderator lets it rank.
+    ASSERT_EQ(run["standing"], "held") << run.dump();
+    EXPECT_EQ(Body(client->Get("/api/boards/daily"))["rows"], json::array());
+    std::string why;
+    ASSERT_TRUE(OpenStorage(db, 1, true, &storage, &why)) << why;
+    ModerationOutcome outcome;
+    Moderate(storage, ModerationAction{"approve", run["id"], "", "test", "", "", 0}, &outcome);
+    ASSERT_EQ(outcome.status, ModerationDone) << outcome.message;
     json board = Body(client->Get("/api/boards/daily"));
     ASSERT_EQ(board["rows"].size(), 1u) << board.dump();
     EXPECT_EQ(board["rows"][0]["name"], "daily-ada");

@@ -146,7 +146,7 @@ TEST(SharedDatabase, TwoServersVerifyEveryRunOnceAndShowTheSameBoards) {
     EXPECT_EQ(byA + byB, (long long)runs.size());
     EXPECT_GT(byA, 0);
     EXPECT_GT(byB, 0);
-    json boardA = Get(clientA, "/api/boards/all"), boardB = Get(clientB, "/api/boards/all");
+    json boardA = Get(clientA, "/api/boards/bots"), boardB = Get(clientB, "/api/boards/bots");
     EXPECT_EQ(boardA["rows"].size(), 2u) << boardA.dump();
     EXPECT_EQ(boardA, boardB);
     EXPECT_EQ(StopServer(&a, SIGTERM), 0);

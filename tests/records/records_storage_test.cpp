@@ -10,17 +10,8 @@
 #include "records_test_support.h"
 #include "storage.h"
 
-class StorageTest : public ::testing::TestWithParam<std::string> {
+class StorageTest : public StorageTestBase {
 protected:
-    void SetUp() override {
-        url = NewDatabase(GetParam());
-        std::string why;
-        ASSERT_TRUE(OpenStorage(url, 4, true, &storage, &why)) << why;
-    }
-    void TearDown() override {
-        if (storage) CloseStorage(storage);
-    }
-
     // Stores a run for a name (claiming it when new); the run's number, or 0.
     long long Add(const std::string& name, const std::string& file, long long acceptedMs = 1797120000000LL,
                   const std::string& daily = "") {
@@ -47,9 +38,6 @@ protected:
         EXPECT_TRUE(ReadBoard(storage, board, period, 0, 100, &rows));
         return rows;
     }
-
-    std::string url;
-    Storage* storage = nullptr;
 };
 
 TEST_P(StorageTest, ANameIsClaimedOnceWhateverItsCase) {

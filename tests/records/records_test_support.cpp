@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,33 @@ std::vector<std::string> Backends() {
     std::vector<std::string> backends = {"sqlite"};
     if (getenv("QUORB_RECORDS_POSTGRES")) backends.push_back("postgres");
     return backends;
+}
+
+void StorageTestBase::SetUp() {
+    url = NewDatabase(GetParam());
+    std::string why;
+    ASSERT_TRUE(OpenStorage(url, 4, true, &storage, &why)) << why;
+}
+
+void StorageTestBase::TearDown() {
+    if (storage) CloseStorage(storage);
+    storage = nullptr;
+}
+
+bool ExecSql(const std::string& url, const std::string& sql) {
+    if (url.compare(0, 7, "sqlite:") == 0) {
+        sqlite3* db = nullptr;
+        bool ok = sqlite3_open(url.substr(7).c_str(), &db) == SQLITE_OK &&
+                  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
+    }
+    PGconn* db = PQconnectdb(url.c_str());
+    PGresult* result = PQexec(db, sql.c_str());
+    bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+    PQclear(result);
+    PQfinish(db);
+    return ok;
 }
 
 std::string NewDatabase(const std::string& backend) {

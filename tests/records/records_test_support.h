@@ -8,9 +8,11 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include "replay/format.h"
+#include "storage.h"
 
 // A quorb-records process and the port it listens on.
 struct ServerProcess {
@@ -26,8 +28,19 @@ std::string MediaDir();
 std::string NewTempDir(const std::string& name);
 // The databases to run on: "sqlite" always, "postgres" when the suite started one.
 std::vector<std::string> Backends();
+// Runs fixed SQL on a database directly, as an older server or an operator would have left it;
+// false when it failed.
+bool ExecSql(const std::string& url, const std::string& sql);
 // A fresh database of that back end: sqlite:DIR/records.db, or a new database on PostgreSQL.
 std::string NewDatabase(const std::string& backend);
+// A test on a fresh database of its back end (the parameter), opened with four connections.
+class StorageTestBase : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string url;
+    Storage* storage = nullptr;
+};
 // Starts quorb-records on 127.0.0.1 with a free port; false when it did not come up.
 bool StartServer(const std::vector<std::string>& args, ServerProcess* server);
 // Ends the server with a signal and waits for it; the exit status (or 128 + signal).

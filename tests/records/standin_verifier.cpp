@@ -2,7 +2,8 @@
 // sleeps, "spin" burns CPU, "eat" takes memory until it cannot, "crash" dies of a signal,
 // "silent" exits without a verdict, "writer" tries to write a file and reach the network, and
 // "valid" reads the file and passes it at once with a time made from its bytes (for load), and
-// "slow" does the same after a verification far longer than a short lease.
+// "slow" does the same after a verification far longer than a short lease, and "held" passes it
+// the same way but held for review, with markup in its reason.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -79,8 +80,10 @@ int main(int, char** argv) {
     if (mode == "slow") sleep(SlowVerifySeconds);
     unsigned time = 60000;
     for (unsigned char c : bytes) time = time * 31 + c;
+    const char* held = mode == "held" ? ",\"held_by\":\"test\",\"hold_reason\":\"Held for review: "
+                                        "<img src=x onerror=\\\"document.body.dataset.pwned=1\\\"> & more.\"" : "";
     printf("valid: stand-in\n{\"state\":\"valid\",\"verdict\":\"valid: stand-in\",\"outcome\":1,\"time_ms\":%u,"
-           "\"kills\":1000,\"frames\":1}\n",
-           60000 + time % 240000);
+           "\"kills\":1000,\"frames\":1%s}\n",
+           60000 + time % 240000, held);
     return 0;
 }

@@ -284,4 +284,4 @@ async function BoardScenarios(t) {
 
 // t: { Check, Expect, WithBrowser, b, desktop, site, folder (holding Media/), work, ClickGamePixel,
 // MoveToGamePixel, ClickElement, WaitFrames, WaitForMenu, EnsureGame }
-module.exports = { BoardScenarios };
+module.exports = { BoardScenarios, StartRecords };

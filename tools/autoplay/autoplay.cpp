@@ -266,6 +266,9 @@ static void StartGame(const AutoplayOptions& options, bool fresh) {
         AimY = 0;
     }
     QuitRequested = 0;
+    // Every replay the bot records says so, unless asked not to (to test what a server makes of
+    // the bot's play under a person's name).
+    RecordingFlags = options.unmarked ? 0 : ReplayFlagBot;
     FrameTimeMs = options.frameMs;
     UpdateFrameTimeScale();
     ScreenState = NewGame;

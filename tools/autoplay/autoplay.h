@@ -20,6 +20,7 @@ struct AutoplayOptions {
     std::string recordPath;    // write the game as a replay there ("" for none)
     bool session = false;      // later games carry on from the earlier ones as in one program run
     long leaveFrame = 0;       // after this frame, leave the game through the overlay's Exit (0: never)
+    bool unmarked = false;     // record without the bot's mark, as if a person had played
 };
 
 struct GameSummary {

@@ -30,6 +30,7 @@ static void Usage() {
            "  --screenshot-dir D  where screenshots go (default .)\n"
            "  --progress N      print a progress line every N frames (default 1000)\n"
            "  --record FILE     write each game as a replay (with --games, game K goes to FILE-K.qreplay)\n"
+           "  --unmarked        record without the bot's mark in the replay's header\n"
            "  --session         later games carry on from the earlier ones, as in one run of the game\n"
            "  --leave-at N      after frame N, leave the game through the pause overlay's Exit\n");
 }
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
             options.draw = false;
         } else if (!strcmp(arg, "--check")) {
             options.checkEveryFrame = true;
+        } else if (!strcmp(arg, "--unmarked")) {
+            options.unmarked = true;
         } else if (!strcmp(arg, "--session")) {
             options.session = true;
         } else if (!strcmp(arg, "--daily")) {

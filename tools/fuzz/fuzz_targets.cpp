@@ -217,7 +217,7 @@ static bool OneLine(const char* text) { return text[0] != 0 && strchr(text, '\n'
 static void CheckHeaderRoundTrip(const uint8_t* data, const ReplayHeader& h) {
     const uint32_t headerBytes = ReplayHeaderBytesFor(h.formatVersion);
     std::vector<uint8_t> expected(data, data + headerBytes), written(ReplayHeaderBytes + 1, 0xA5);
-    for (size_t reserved : {6, 7, 166, 167}) expected[reserved] = 0;
+    for (size_t reserved : {166, 167}) expected[reserved] = 0;
     WriteReplayHeader(h, written.data());
     if (memcmp(written.data(), expected.data(), headerBytes) != 0 || written[headerBytes] != 0xA5) abort();
 }
