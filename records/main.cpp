@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "backup.h"
+#include "config.h"
 #include "options.h"
 #include "queue.h"
 #include "replay/recorder.h"
@@ -60,9 +63,15 @@ static void StopOnSignals(httplib::Server* server) {
 }
 
 int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc), expanded;
+    if (argc > 1 && (args[1] == "backup" || args[1] == "restore")) return RunDatabaseCommand(args);
     RecordsOptions options;
     std::string why;
-    if (!ParseRecordsOptions(argc, argv, &options, &why)) return Fail(why);
+    if (!ExpandConfig(args, &expanded, &why)) return Fail(why);
+    std::vector<char*> words;
+    for (std::string& word : expanded) words.push_back(&word[0]);
+    words.push_back(nullptr);
+    if (!ParseRecordsOptions((int)expanded.size(), words.data(), &options, &why)) return Fail(why);
     if (options.help) {
         fputs(RecordsUsage(), stdout);
         return 0;

@@ -8,6 +8,8 @@
 
 const char* RecordsUsage() {
     return "usage: quorb-records [options]\n"
+           "       quorb-records backup|restore [--config FILE] [--db sqlite:FILE] FILE\n"
+           "  --config FILE             read name = value lines as these options first; the command line wins\n"
            "  --listen HOST:PORT        where to listen (default 127.0.0.1:8080; port 0 picks a free one)\n"
            "  --db sqlite:FILE|postgresql://...  the database (default sqlite:records.db)\n"
            "  --site DIR                serve the game page from DIR under /play/\n"

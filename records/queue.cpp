@@ -5,6 +5,7 @@
 
 #include "boards.h"
 #include "players.h"
+#include "rate_limit.h"
 
 // Idle workers look again this often: other servers queue runs, and leases run out.
 static const int IdlePollMs = 500;
@@ -26,6 +27,7 @@ bool VerifyNextRun(const QueueSetup& setup, const std::string& token) {
 static void Work(VerifyQueue* queue, int worker) {
     long long claims = 0;
     for (;;) {
+        if (worker < MaxQueueWorkers) queue->beatMs[worker] = (long long)(SteadySeconds() * 1000);
         {
             std::lock_guard<std::mutex> hold(queue->lock);
             if (queue->stopping) return;
@@ -40,6 +42,7 @@ static void Work(VerifyQueue* queue, int worker) {
 void StartQueue(VerifyQueue* queue, const QueueSetup& setup) {
     queue->setup = setup;
     queue->stopping = false;
+    for (std::atomic<long long>& beat : queue->beatMs) beat = 0;
     for (int i = 0; i < setup.workers; i++) queue->threads.emplace_back(Work, queue, i);
 }
 
@@ -53,6 +56,13 @@ void StopQueue(VerifyQueue* queue) {
     queue->wake.notify_all();
     for (std::thread& thread : queue->threads) thread.join();
     queue->threads.clear();
+}
+
+int LiveWorkers(VerifyQueue* queue) {
+    long long now = (long long)(SteadySeconds() * 1000), live = 0;
+    for (int i = 0; i < queue->setup.workers && i < MaxQueueWorkers; i++)
+        if (queue->beatMs[i] > 0 && now - queue->beatMs[i] <= queue->setup.leaseMs) live++;
+    return (int)live;
 }
 
 std::string NewServerId() {

@@ -2,6 +2,7 @@
 // each in a verifier process and record the verdict once. A claim whose server died is taken
 // again after its lease, by this server or another one sharing the database.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -22,6 +23,9 @@ struct QueueSetup {
     std::string serverId;  // names this server's claims
 };
 
+// As many workers as the command line allows.
+enum { MaxQueueWorkers = 256 };
+
 // The running workers.
 struct VerifyQueue {
     QueueSetup setup;
@@ -29,6 +33,7 @@ struct VerifyQueue {
     std::mutex lock;
     std::condition_variable wake;
     bool stopping;
+    std::atomic<long long> beatMs[MaxQueueWorkers];  // each worker's last sign of life (steady clock)
 };
 
 // Starts the workers.
@@ -39,5 +44,8 @@ void WakeQueue(VerifyQueue* queue);
 void StopQueue(VerifyQueue* queue);
 // Claims, verifies and records one run; false when there was none to take (or the database failed).
 bool VerifyNextRun(const QueueSetup& setup, const std::string& token);
+// Workers that showed a sign of life within their lease: idle ones look every half second, and
+// one playing a run beyond its lease has lost its claim anyway.
+int LiveWorkers(VerifyQueue* queue);
 // A name for this server's claims: host, process and a random part.
 std::string NewServerId();

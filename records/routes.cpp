@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include "boards.h"
 #include "pages.h"
@@ -293,6 +294,28 @@ static void GetHealth(RecordsContext* context, const Request&, Response& res) {
     SendJson(res, 200, {{"ok", true}, {"queued", queued}});
 }
 
+// The process answers: for a supervisor deciding whether to restart it.
+static void GetLive(const Request&, Response& res) { SendJson(res, 200, {{"ok", true}}); }
+
+// Whether this server can take runs now: the database answers, the verifiers' workers are alive
+// and the media they play in are there. For a balancer deciding where to send players.
+static void GetReady(RecordsContext* context, const Request&, Response& res) {
+    std::vector<std::string> reasons;
+    long long queued = CountQueued(context->storage);
+    if (queued < 0) reasons.push_back("the database is not answering");
+    int live = LiveWorkers(context->queue);
+    if (live < context->options.workers)
+        reasons.push_back(std::to_string(context->options.workers - live) + " of " +
+                          std::to_string(context->options.workers) + " verification workers are not alive");
+    struct stat info;
+    if (stat((context->options.media + "/Media/Game/map.dat").c_str(), &info) != 0)
+        reasons.push_back("the game media are missing from " + context->options.media + "/Media");
+    if (reasons.empty()) return SendJson(res, 200, {{"ready", true}, {"queued", queued}, {"workers", live}});
+    std::string why = "Not ready: " + reasons[0];
+    for (size_t i = 1; i < reasons.size(); i++) why += "; " + reasons[i];
+    SendJson(res, 503, {{"error", why + "."}, {"ready", false}});
+}
+
 static void GetMetrics(RecordsContext* context, const Request&, Response& res) {
     res.set_content(MetricsText(context->metrics, context->storage), "text/plain; version=0.0.4");
 }
@@ -326,6 +349,7 @@ std::string RouteOf(const std::string& method, const std::string& path) {
     } Prefixes[] = {
         {"/api/runs/", "/api/runs/{id}"}, {"/api/boards/", "/api/boards/{board}"}, {"/board", "/board"},
         {"/play", "/play/"},              {"/healthz", "/healthz"},                {"/metrics", "/metrics"},
+        {"/livez", "/livez"},             {"/readyz", "/readyz"},
     };
     if (path == "/api/runs") return method + " /api/runs";
     for (const auto& entry : Prefixes) {
@@ -373,6 +397,8 @@ void InstallRoutes(httplib::Server* server, RecordsContext* context) {
     }
     if (!c->options.allowOrigin.empty()) AllowPageOrigin(server, c->options.allowOrigin);
     server->Get("/healthz", [c](const Request& req, Response& res) { Guarded(res, [&] { GetHealth(c, req, res); }); });
+    server->Get("/livez", [](const Request& req, Response& res) { Guarded(res, [&] { GetLive(req, res); }); });
+    server->Get("/readyz", [c](const Request& req, Response& res) { Guarded(res, [&] { GetReady(c, req, res); }); });
     server->Get("/metrics", [c](const Request& req, Response& res) { Guarded(res, [&] { GetMetrics(c, req, res); }); });
     // Refusals made by the library itself (no route, a body too large, a malformed request) get
     // the same JSON shape as the API's own.

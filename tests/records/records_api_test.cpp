@@ -280,8 +280,8 @@ TEST_P(ApiTest, HealthAndMetricsReportTheServer) {
     std::string metrics, counted = "quorb_records_requests_total{route=\"POST /api/runs\",status=\"400\"} 1";
     EXPECT_TRUE(WaitFor([&] { return (metrics = client->Get("/metrics")->body).find(counted) != std::string::npos; }, 5))
         << metrics;
-    EXPECT_NE(metrics.find("quorb_records_queue_length 0"), std::string::npos);
-    EXPECT_NE(metrics.find("quorb_records_runs{state=\"valid\"} 0"), std::string::npos);
+    EXPECT_NE(metrics.find("quorb_records_queued_runs 0"), std::string::npos);
+    EXPECT_NE(metrics.find("quorb_records_stored_runs{state=\"valid\"} 0"), std::string::npos);
     EXPECT_NE(metrics.find("quorb_records_verify_seconds_count 0"), std::string::npos);
 }
 
