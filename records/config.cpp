@@ -20,7 +20,7 @@ static std::string Trimmed(const std::string& text) {
 }
 
 static bool NameCharacters(const std::string& name) {
-    if (name.empty()) return false;
+    if (name.empty() || name[0] < 'a' || name[0] > 'z') return false;
     for (char c : name)
         if (!(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9') && c != '-') return false;
     return true;
@@ -50,7 +50,7 @@ static bool ReadLine(const std::string& line, std::vector<std::string>* words, s
     }
     std::string name = Trimmed(text.substr(0, equals)), value = Trimmed(text.substr(equals + 1));
     if (!NameCharacters(name)) {
-        *why = "\"" + name + "\" is not an option's name (lower-case letters, digits and -)";
+        *why = "\"" + name + "\" is not an option's name (lower-case letters, digits and -, without the leading --)";
         return false;
     }
     if (value.empty()) {
