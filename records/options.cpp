@@ -14,6 +14,7 @@ const char* RecordsUsage() {
            "  --db sqlite:FILE|postgresql://...  the database (default sqlite:records.db)\n"
            "  --site DIR                serve the game page from DIR under /play/\n"
            "  --allow-origin ORIGIN     let the game page at ORIGIN (https://host[:port]) use the API\n"
+           "  --trusted-proxy ADDRESS   requests from this reverse proxy are counted by their X-Real-IP header\n"
            "  --media DIR               the folder holding Media/, where runs are verified (default .)\n"
            "  --workers N               verifications at once (default: one per core)\n"
            "  --verifier PROGRAM        the verifier program (default quorb-records-verify beside this one)\n"
@@ -130,6 +131,7 @@ static bool ReadOption(const std::string& name, const char* value, RecordsOption
     }
     else if (name == "--media") o->media = value;
     else if (name == "--verifier") o->verifier = value;
+    else if (name == "--trusted-proxy") o->trustedProxy = value;
     else {
         *why = "unknown option " + name + " (see --help)";
         return false;

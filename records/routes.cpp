@@ -105,6 +105,14 @@ static bool QueryNumber(const Request& req, const char* name, long long min, lon
     return true;
 }
 
+// Whose request it is for the rate limits: the peer's address, or behind the trusted reverse
+// proxy the client's address it names.
+static std::string ClientAddress(RecordsContext* context, const Request& req) {
+    if (context->options.trustedProxy.empty() || req.remote_addr != context->options.trustedProxy) return req.remote_addr;
+    std::string named = req.get_header_value("X-Real-IP");
+    return named.empty() || named.size() > 64 ? req.remote_addr : named;
+}
+
 static bool RateLimited(RateLimiter* limiter, const std::string& key, Response& res) {
     int wait = TakeRateToken(limiter, key, SteadySeconds());
     if (!wait) return false;
@@ -148,7 +156,7 @@ static int ReadBody(const httplib::ContentReader& reader, std::string* body) {
 }
 
 static void PostRun(RecordsContext* context, const Request& req, Response& res, const httplib::ContentReader& reader) {
-    if (RateLimited(&context->submitsByAddress, req.remote_addr, res)) return;
+    if (RateLimited(&context->submitsByAddress, ClientAddress(context, req), res)) return;
     std::string name = req.get_param_value("name");
     if (ValidPlayerName(name) && RateLimited(&context->submitsByName, PlayerNameKey(name), res)) return;
     std::string type = req.get_header_value("Content-Type");
@@ -226,7 +234,7 @@ static void SendBoard(Response& res, int board, const std::string& period, const
 }
 
 static void GetBoard(RecordsContext* context, const Request& req, Response& res) {
-    if (RateLimited(&context->readsByAddress, req.remote_addr, res)) return;
+    if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     int board;
     std::string period;
     if (!ReadBoardAndPeriod(req, res, &board, &period)) return;
@@ -241,7 +249,7 @@ static void GetBoard(RecordsContext* context, const Request& req, Response& res)
 }
 
 static void GetAround(RecordsContext* context, const Request& req, Response& res) {
-    if (RateLimited(&context->readsByAddress, req.remote_addr, res)) return;
+    if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     int board;
     std::string period, name = req.matches[2];
     long long span = 0, rank = 0;
@@ -261,7 +269,7 @@ static void GetAround(RecordsContext* context, const Request& req, Response& res
 }
 
 static void GetBoardPage(RecordsContext* context, const Request& req, Response& res) {
-    if (RateLimited(&context->readsByAddress, req.remote_addr, res)) return;
+    if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     BoardPageView view;
     long long page = 1;
     if (!ReadBoardAndPeriod(req, res, &view.board, &view.period)) return;

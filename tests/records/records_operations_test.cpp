@@ -180,6 +180,39 @@ TEST(Readiness, AWorkerHeldPastItsLeaseIsNotAlive) {
     StopServer(&server, SIGKILL);
 }
 
+// ---- Behind a reverse proxy
+
+TEST(ReverseProxy, TheRateLimitsCountThePlayersTheTrustedProxyNames) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* secondFrom;  // X-Real-IP of the second submission; the first comes from 203.0.113.1
+        int secondStatus;
+    };
+    const Case cases[] = {
+        {"another player behind the proxy", {"--trusted-proxy", "127.0.0.1"}, "203.0.113.2", 400},
+        {"the same player behind the proxy", {"--trusted-proxy", "127.0.0.1"}, "203.0.113.1", 429},
+        {"a header from an untrusted peer", {"--trusted-proxy", "192.0.2.1"}, "203.0.113.2", 429},
+        {"a header with no proxy trusted", {}, "203.0.113.2", 429},
+    };
+    for (const Case& c : cases) {
+        ServerProcess server = {0, 0, ""};
+        std::vector<std::string> args = {"--db", NewDatabase("sqlite"), "--verifier", StandIn("valid"),
+                                          "--submits-per-minute", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_TRUE(StartServer(args, &server)) << c.name;
+        httplib::Client client("127.0.0.1", server.port);
+        httplib::Result first = client.Post("/api/runs?name=ada", {{"X-Real-IP", "203.0.113.1"}}, "not a replay",
+                                            "application/octet-stream");
+        httplib::Result second = client.Post("/api/runs?name=bob", {{"X-Real-IP", c.secondFrom}}, "not a replay",
+                                             "application/octet-stream");
+        ASSERT_TRUE(first && second) << c.name;
+        EXPECT_EQ(first->status, 400) << c.name << ": " << first->body;
+        EXPECT_EQ(second->status, c.secondStatus) << c.name << ": " << second->body;
+        EXPECT_EQ(StopServer(&server, SIGTERM), 0);
+    }
+}
+
 // ---- Backups
 
 // The runs waiting for or in verification, from the server's metrics.
