@@ -32,7 +32,8 @@ static bool CreateTarget(const std::string& path, std::string* why) {
     }
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
     if (fd < 0) {
-        *why = errno == EEXIST ? path + " exists: a copy never replaces a file" : "cannot write " + path + ": " + strerror(errno);
+        *why = errno == EEXIST ? path + " exists: a copy never replaces a file"
+                               : "cannot write " + path + ": " + strerror(errno);
         return false;
     }
     close(fd);

@@ -108,7 +108,8 @@ static bool QueryNumber(const Request& req, const char* name, long long min, lon
 // Whose request it is for the rate limits: the peer's address, or behind the trusted reverse
 // proxy the client's address it names.
 static std::string ClientAddress(RecordsContext* context, const Request& req) {
-    if (context->options.trustedProxy.empty() || req.remote_addr != context->options.trustedProxy) return req.remote_addr;
+    const std::string& proxy = context->options.trustedProxy;
+    if (proxy.empty() || req.remote_addr != proxy) return req.remote_addr;
     std::string named = req.get_header_value("X-Real-IP");
     return named.empty() || named.size() > 64 ? req.remote_addr : named;
 }

@@ -166,7 +166,7 @@ TEST(Readiness, TheServerSaysWhatKeepsItFromTakingRuns) {
 TEST(Readiness, AWorkerHeldPastItsLeaseIsNotAlive) {
     SKIP_UNLESS_RUNS_CAN_RANK();
     ServerProcess server = {0, 0, ""};
-    ASSERT_TRUE(StartServer({"--db", NewDatabase("sqlite"), "--verifier", StandIn("hang"), "--workers", "2", "--lease",
+    ASSERT_TRUE(StartServer({"--db", NewDatabase("sqlite"), "--verifier", StandIn("hang"), "--workers", "1", "--lease",
                              "2", "--verify-seconds", "60"},
                             &server));
     httplib::Client client("127.0.0.1", server.port);
@@ -174,7 +174,8 @@ TEST(Readiness, AWorkerHeldPastItsLeaseIsNotAlive) {
     httplib::Result sent = PostRun(client, "ada", Fixture("won-1"));
     ASSERT_TRUE(sent && sent->status == 202) << (sent ? sent->body : "no answer");
     std::string why;
-    EXPECT_TRUE(WaitFor([&] { return (why = Get(client, "/readyz")->body).find("1 of 2 verification workers") != std::string::npos; }, 30))
+    std::string stuck = "1 of 1 verification workers are not alive";
+    EXPECT_TRUE(WaitFor([&] { return (why = Get(client, "/readyz")->body).find(stuck) != std::string::npos; }, 30))
         << why;
     EXPECT_EQ(Get(client, "/livez")->status, 200);
     StopServer(&server, SIGKILL);
