@@ -3,6 +3,7 @@
 // pages, the game page, health and metrics; and the server's own refusals to start.
 #include <csignal>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "players.h"
 #include "records_test_support.h"
 #include "replay/format.h"
+#include "replay/recorder.h"
 #include "storage.h"
 
 using nlohmann::json;
@@ -283,6 +285,15 @@ TEST_P(ApiTest, HealthAndMetricsReportTheServer) {
     EXPECT_NE(metrics.find("quorb_records_queued_runs 0"), std::string::npos);
     EXPECT_NE(metrics.find("quorb_records_stored_runs{state=\"valid\"} 0"), std::string::npos);
     EXPECT_NE(metrics.find("quorb_records_verify_seconds_count 0"), std::string::npos);
+    EXPECT_NE(metrics.find("quorb_records_build_info{version=\"" + std::string(GameVersion) + "\"} 1\n"), std::string::npos);
+    // Prometheus' naming: every counter ends in _total, and no other figure does.
+    std::istringstream lines(metrics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 7, "# TYPE ") != 0) continue;
+        std::string name = line.substr(7, line.find(' ', 7) - 7);
+        bool total = name.size() > 6 && name.compare(name.size() - 6, 6, "_total") == 0;
+        EXPECT_EQ(total, line.compare(line.size() - 8, 8, " counter") == 0) << line;
+    }
 }
 
 TEST_P(ApiTest, TheDailyRunGoesOnTodaysDailyBoard) {
