@@ -11,7 +11,6 @@
 #include <sqlite3.h>
 
 #include "config.h"
-#include "options.h"
 
 // Pages copied a step: small enough that a step is short, and from one snapshot anyway.
 static const int StepPages = 1024;
@@ -149,14 +148,10 @@ static bool SplitFile(const std::vector<std::string>& args, std::vector<std::str
 }
 
 int RunDatabaseCommand(const std::vector<std::string>& args) {
-    std::vector<std::string> words, expanded;
+    std::vector<std::string> words;
     std::string file, why;
-    if (!SplitFile(args, &words, &file, &why) || !ExpandConfig(words, &expanded, &why)) return Fail(why);
-    std::vector<char*> argv;
-    for (std::string& word : expanded) argv.push_back(&word[0]);
-    argv.push_back(nullptr);
     RecordsOptions options;
-    if (!ParseRecordsOptions((int)expanded.size(), argv.data(), &options, &why)) return Fail(why);
+    if (!SplitFile(args, &words, &file, &why) || !ReadOptionsAndConfig(words, &options, &why)) return Fail(why);
     if (options.db.compare(0, 7, "sqlite:") != 0)
         return Fail(args[1] + " copies SQLite databases; PostgreSQL's are copied with pg_dump -Fc and pg_restore");
     std::string database = options.db.substr(7);

@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include "options.h"
 
 // A file that is not a config file should not be read to its end.
 static const size_t MaxLineBytes = 4096;
@@ -122,4 +121,13 @@ bool ExpandConfig(const std::vector<std::string>& args, std::vector<std::string>
     expanded->insert(expanded->end(), fromFile.begin(), fromFile.end());
     expanded->insert(expanded->end(), rest.begin(), rest.end());
     return true;
+}
+
+bool ReadOptionsAndConfig(const std::vector<std::string>& args, RecordsOptions* options, std::string* why) {
+    std::vector<std::string> expanded;
+    if (!ExpandConfig(args, &expanded, why)) return false;
+    std::vector<char*> argv;
+    for (std::string& word : expanded) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    return ParseRecordsOptions((int)expanded.size(), argv.data(), options, why);
 }

@@ -63,15 +63,11 @@ static void StopOnSignals(httplib::Server* server) {
 }
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv, argv + argc), expanded;
+    std::vector<std::string> args(argv, argv + argc);
     if (argc > 1 && (args[1] == "backup" || args[1] == "restore")) return RunDatabaseCommand(args);
     RecordsOptions options;
     std::string why;
-    if (!ExpandConfig(args, &expanded, &why)) return Fail(why);
-    std::vector<char*> words;
-    for (std::string& word : expanded) words.push_back(&word[0]);
-    words.push_back(nullptr);
-    if (!ParseRecordsOptions((int)expanded.size(), words.data(), &options, &why)) return Fail(why);
+    if (!ReadOptionsAndConfig(args, &options, &why)) return Fail(why);
     if (options.help) {
         fputs(RecordsUsage(), stdout);
         return 0;

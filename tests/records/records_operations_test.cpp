@@ -49,18 +49,15 @@ TEST(ConfigFile, ItsOptionsComeBeforeTheCommandLineWhichWins) {
     std::string path = WriteConfig("# the defaults, changed\n\n  listen = 127.0.0.1:9000\nworkers=3\r\n"
                                    "db = sqlite:/var/lib/quorb-records/records.db\n\t# indented comment\n"
                                    "allow-origin = https://example.org\n");
-    std::vector<std::string> expanded;
+    std::vector<std::string> args = {"quorb-records", "--workers", "2", "--config", path, "--site", "/srv/play"}, expanded;
     std::string why;
-    ASSERT_TRUE(ExpandConfig({"quorb-records", "--workers", "2", "--config", path, "--site", "/srv/play"}, &expanded, &why))
-        << why;
+    ASSERT_TRUE(ExpandConfig(args, &expanded, &why)) << why;
     std::vector<std::string> expected = {"quorb-records", "--listen", "127.0.0.1:9000", "--workers", "3", "--db",
                                          "sqlite:/var/lib/quorb-records/records.db", "--allow-origin",
                                          "https://example.org", "--workers", "2", "--site", "/srv/play"};
     EXPECT_EQ(expanded, expected);
-    std::vector<char*> argv;
-    for (std::string& word : expanded) argv.push_back(&word[0]);
     RecordsOptions options;
-    ASSERT_TRUE(ParseRecordsOptions((int)argv.size(), argv.data(), &options, &why)) << why;
+    ASSERT_TRUE(ReadOptionsAndConfig(args, &options, &why)) << why;
     EXPECT_EQ(options.workers, 2);
     EXPECT_EQ(options.listenPort, 9000);
     EXPECT_EQ(options.db, "sqlite:/var/lib/quorb-records/records.db");
