@@ -80,15 +80,18 @@ install: build
 package-deps:
 	@sh scripts/install-deps packaging
 
-# The Debian package, build/quorb_VERSION_ARCH.deb, built in a tree of its own.
+# The Debian packages, build/quorb_VERSION_ARCH.deb and build/quorb-records_VERSION_ARCH.deb,
+# built in a tree of their own.
 deb: package-deps
 	@JOBS=$(JOBS) sh scripts/make-deb
 
-# Builds and validates the package, installs it, plays it from its launcher under Xvfb and
-# removes it; PACKAGE_CHECK=--sdl12-compat plays it on sdl12-compat.
+# Builds and validates the packages, installs the game, plays it from its launcher under Xvfb and
+# removes it; PACKAGE_CHECK=--sdl12-compat plays it on sdl12-compat. Then installs the records
+# server, runs it as its unit would, backs it up, serves it through nginx, and purges it.
 PACKAGE_CHECK ?=
 test-package: deb
 	@sh scripts/check-package $(PACKAGE_CHECK)
+	@sh scripts/check-records-package
 
 # Debian's source packages of the libraries the browser and Windows builds compile themselves,
 # fetched once into one folder that both builds read.

@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "admin.h"
+#include "backup.h"
+#include "config.h"
 #include "options.h"
 #include "queue.h"
 #include "remeasure.h"
@@ -63,10 +66,12 @@ static void StopOnSignals(httplib::Server* server) {
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "admin") return AdminMain(argc - 1, argv + 1);
+    std::vector<std::string> args(argv, argv + argc);
+    if (argc > 1 && args[1] == "admin") return AdminMain(argc - 1, argv + 1);
+    if (argc > 1 && (args[1] == "backup" || args[1] == "restore")) return RunDatabaseCommand(args);
     RecordsOptions options;
     std::string why;
-    if (!ParseRecordsOptions(argc, argv, &options, &why)) return Fail(why);
+    if (!ReadOptionsAndConfig(args, &options, &why)) return Fail(why);
     if (options.help) {
         fputs(RecordsUsage(), stdout);
         return 0;

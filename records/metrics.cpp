@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "replay/recorder.h"
+
 static const double VerifyBounds[VerifyBucketCount] = {0.25, 0.5, 1, 2, 5, 10, 30, 60, 120};
 
 void CountRequest(Metrics* metrics, const std::string& route, int status) {
@@ -66,12 +68,12 @@ static std::string DatabaseText(Storage* storage) {
     bool up = queued >= 0 && CountStates(storage, &states);
     text += Line("quorb_records_database_up %d\n", up ? 1 : 0);
     if (!up) return text;
-    text += "# HELP quorb_records_queue_length Runs waiting for a verifier.\n"
-            "# TYPE quorb_records_queue_length gauge\n";
-    text += Line("quorb_records_queue_length %lld\n", queued);
-    text += "# HELP quorb_records_runs Runs stored, by state.\n# TYPE quorb_records_runs gauge\n";
+    text += "# HELP quorb_records_queued_runs Runs waiting for a verifier.\n"
+            "# TYPE quorb_records_queued_runs gauge\n";
+    text += Line("quorb_records_queued_runs %lld\n", queued);
+    text += "# HELP quorb_records_stored_runs Runs stored, by state.\n# TYPE quorb_records_stored_runs gauge\n";
     for (const char* state : {"queued", "verifying", "valid", "invalid", "unreadable"})
-        text += Line("quorb_records_runs{state=\"%s\"} %lld\n", state, CountOf(states, state));
+        text += Line("quorb_records_stored_runs{state=\"%s\"} %lld\n", state, CountOf(states, state));
     std::vector<std::pair<std::string, long long>> standings;
     if (!CountStandings(storage, &standings)) return text;
     text += "# HELP quorb_records_runs_standing Valid won runs, by standing (held ones wait for a moderator).\n"
@@ -81,4 +83,12 @@ static std::string DatabaseText(Storage* storage) {
     return text;
 }
 
-std::string MetricsText(Metrics* metrics, Storage* storage) { return CounterText(metrics) + DatabaseText(storage); }
+// Which build answers, as Prometheus' _info gauges carry it.
+static std::string BuildText() {
+    return "# HELP quorb_records_build_info The server's version.\n# TYPE quorb_records_build_info gauge\n" +
+           Line("quorb_records_build_info{version=\"%s\"} 1\n", GameVersion);
+}
+
+std::string MetricsText(Metrics* metrics, Storage* storage) {
+    return BuildText() + CounterText(metrics) + DatabaseText(storage);
+}

@@ -8,10 +8,13 @@
 
 const char* RecordsUsage() {
     return "usage: quorb-records [options]\n"
+           "       quorb-records backup|restore [--config FILE] [--db sqlite:FILE] FILE\n"
+           "  --config FILE             read name = value lines as these options first; the command line wins\n"
            "  --listen HOST:PORT        where to listen (default 127.0.0.1:8080; port 0 picks a free one)\n"
            "  --db sqlite:FILE|postgresql://...  the database (default sqlite:records.db)\n"
            "  --site DIR                serve the game page from DIR under /play/\n"
            "  --allow-origin ORIGIN     let the game page at ORIGIN (https://host[:port]) use the API\n"
+           "  --trusted-proxy ADDRESS   requests from this reverse proxy are counted by their X-Real-IP header\n"
            "  --media DIR               the folder holding Media/, where runs are verified (default .)\n"
            "  --workers N               verifications at once (default: one per core)\n"
            "  --verifier PROGRAM        the verifier program (default quorb-records-verify beside this one)\n"
@@ -146,6 +149,7 @@ static bool ReadOption(const std::string& name, const char* value, RecordsOption
     else if (name == "--media") o->media = value;
     else if (name == "--verifier") o->verifier = value;
     else if (name == "--admin-token-file") o->adminTokenFile = value;
+    else if (name == "--trusted-proxy") o->trustedProxy = value;
     else {
         *why = "unknown option " + name + " (see --help)";
         return false;

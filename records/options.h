@@ -11,6 +11,7 @@ struct RecordsOptions {
     std::string allowOrigin; // a game page on another site allowed to use the API (CORS); empty for none
     std::string media;       // the folder holding Media/, where verifiers run
     std::string verifier;    // the verifier program; empty: quorb-records-verify beside the server
+    std::string trustedProxy;  // a reverse proxy's address whose X-Real-IP header names the client; empty for none
     int workers;             // verifications at once
     int threads;             // HTTP connections served at once
     int leaseSeconds;        // how long a claim holds before another verifier may take the run

@@ -5,6 +5,7 @@
 
 #include "boards.h"
 #include "players.h"
+#include "rate_limit.h"
 
 // Idle workers look again this often: other servers queue runs, and leases run out.
 static const int IdlePollMs = 500;
@@ -17,6 +18,7 @@ struct ClaimKeeper {
     std::mutex lock;
     std::condition_variable ended;
     bool verified;
+    std::atomic<long long>* beatMs;  // the worker's sign of life, kept fresh by each renewal; may be null
 };
 
 // Renews the claim's lease until the verification ends or the claim turns out to be lost.
@@ -33,15 +35,18 @@ static void KeepClaim(const QueueSetup* setup, const RunClaim* claim, ClaimKeepe
                     claim->runId);
             return;
         }
+        if (held > 0 && keeper->beatMs) *keeper->beatMs = (long long)(SteadySeconds() * 1000);
         if (held < 0 && !failing) fprintf(stderr, "quorb-records: cannot renew the claim on run %lld yet: the database does not answer\n", claim->runId);
         failing = held < 0;
     }
 }
 
 // Plays the claimed run in a verifier while a second thread keeps the claim alive.
-static void VerifyClaimed(const QueueSetup& setup, const RunClaim& claim, VerifierResult* result) {
+static void VerifyClaimed(const QueueSetup& setup, const RunClaim& claim, std::atomic<long long>* beatMs,
+                          VerifierResult* result) {
     ClaimKeeper keeper;
     keeper.verified = false;
+    keeper.beatMs = beatMs;
     std::thread renewing(KeepClaim, &setup, &claim, &keeper);
     RunVerifier(setup.verifier, claim.bytes, claim.frames, result);
     {
@@ -52,11 +57,11 @@ static void VerifyClaimed(const QueueSetup& setup, const RunClaim& claim, Verifi
     renewing.join();
 }
 
-bool VerifyNextRun(const QueueSetup& setup, const std::string& token) {
+bool VerifyNextRun(const QueueSetup& setup, const std::string& token, std::atomic<long long>* beatMs) {
     RunClaim claim;
     if (ClaimRun(setup.storage, UtcNowMs(), setup.leaseMs, token, &claim) != 1) return false;
     VerifierResult result;
-    VerifyClaimed(setup, claim, &result);
+    VerifyClaimed(setup, claim, beatMs, &result);
     RunVerdict verdict = {result.state, result.verdict, result.outcome, result.timeMs, result.kills,
                           (int)(result.seconds * 1000), result.botMark, result.holdReason};
     std::string why;
@@ -72,12 +77,13 @@ bool VerifyNextRun(const QueueSetup& setup, const std::string& token) {
 static void Work(VerifyQueue* queue, int worker) {
     long long claims = 0;
     for (;;) {
+        queue->beatMs[worker] = (long long)(SteadySeconds() * 1000);
         {
             std::lock_guard<std::mutex> hold(queue->lock);
             if (queue->stopping) return;
         }
         std::string token = queue->setup.serverId + "/" + std::to_string(worker) + "/" + std::to_string(++claims);
-        if (VerifyNextRun(queue->setup, token)) continue;
+        if (VerifyNextRun(queue->setup, token, &queue->beatMs[worker])) continue;
         std::unique_lock<std::mutex> hold(queue->lock);
         queue->wake.wait_for(hold, std::chrono::milliseconds(IdlePollMs));
     }
@@ -86,6 +92,7 @@ static void Work(VerifyQueue* queue, int worker) {
 void StartQueue(VerifyQueue* queue, const QueueSetup& setup) {
     queue->setup = setup;
     queue->stopping = false;
+    for (std::atomic<long long>& beat : queue->beatMs) beat = 0;
     for (int i = 0; i < setup.workers; i++) queue->threads.emplace_back(Work, queue, i);
 }
 
@@ -99,6 +106,13 @@ void StopQueue(VerifyQueue* queue) {
     queue->wake.notify_all();
     for (std::thread& thread : queue->threads) thread.join();
     queue->threads.clear();
+}
+
+int LiveWorkers(VerifyQueue* queue) {
+    long long now = (long long)(SteadySeconds() * 1000), live = 0;
+    for (int i = 0; i < queue->setup.workers && i < MaxQueueWorkers; i++)
+        if (queue->beatMs[i] > 0 && now - queue->beatMs[i] <= queue->setup.leaseMs) live++;
+    return (int)live;
 }
 
 std::string NewServerId() {

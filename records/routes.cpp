@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 #include "admin.h"
 #include "boards.h"
@@ -105,6 +106,15 @@ static bool QueryNumber(const Request& req, const char* name, long long min, lon
     return true;
 }
 
+// Whose request it is for the rate limits: the peer's address, or behind the trusted reverse
+// proxy the client's address it names.
+static std::string ClientAddress(RecordsContext* context, const Request& req) {
+    const std::string& proxy = context->options.trustedProxy;
+    if (proxy.empty() || req.remote_addr != proxy) return req.remote_addr;
+    std::string named = req.get_header_value("X-Real-IP");
+    return named.empty() || named.size() > 64 ? req.remote_addr : named;
+}
+
 static bool RateLimited(RateLimiter* limiter, const std::string& key, Response& res) {
     int wait = TakeRateToken(limiter, key, SteadySeconds());
     if (!wait) return false;
@@ -164,7 +174,7 @@ static int ReadBody(const httplib::ContentReader& reader, std::string* body) {
 }
 
 static void PostRun(RecordsContext* context, const Request& req, Response& res, const httplib::ContentReader& reader) {
-    if (RateLimited(&context->submitsByAddress, req.remote_addr, res)) return;
+    if (RateLimited(&context->submitsByAddress, ClientAddress(context, req), res)) return;
     std::string name = req.get_param_value("name");
     if (ValidPlayerName(name) && RateLimited(&context->submitsByName, PlayerNameKey(name), res)) return;
     std::string type = req.get_header_value("Content-Type");
@@ -242,7 +252,7 @@ static void SendBoard(Response& res, int board, const std::string& period, const
 }
 
 static void GetBoard(RecordsContext* context, const Request& req, Response& res) {
-    if (RateLimited(&context->readsByAddress, req.remote_addr, res)) return;
+    if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     int board;
     std::string period;
     if (!ReadBoardAndPeriod(req, res, &board, &period)) return;
@@ -257,7 +267,7 @@ static void GetBoard(RecordsContext* context, const Request& req, Response& res)
 }
 
 static void GetAround(RecordsContext* context, const Request& req, Response& res) {
-    if (RateLimited(&context->readsByAddress, req.remote_addr, res)) return;
+    if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     int board;
     std::string period, name = req.matches[2];
     long long span = 0, rank = 0;
@@ -277,7 +287,7 @@ static void GetAround(RecordsContext* context, const Request& req, Response& res
 }
 
 static void GetBoardPage(RecordsContext* context, const Request& req, Response& res) {
-    if (RateLimited(&context->readsByAddress, req.remote_addr, res)) return;
+    if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     BoardPageView view;
     long long page = 1;
     if (!ReadBoardAndPeriod(req, res, &view.board, &view.period)) return;
@@ -426,6 +436,28 @@ static void GetHealth(RecordsContext* context, const Request&, Response& res) {
     SendJson(res, 200, {{"ok", true}, {"queued", queued}});
 }
 
+// The process answers: for a supervisor deciding whether to restart it.
+static void GetLive(const Request&, Response& res) { SendJson(res, 200, {{"ok", true}}); }
+
+// Whether this server can take runs now: the database answers, the verifiers' workers are alive
+// and the media they play in are there. For a balancer deciding where to send players.
+static void GetReady(RecordsContext* context, const Request&, Response& res) {
+    std::vector<std::string> reasons;
+    long long queued = CountQueued(context->storage);
+    if (queued < 0) reasons.push_back("the database is not answering");
+    int live = LiveWorkers(context->queue);
+    if (live < context->options.workers)
+        reasons.push_back(std::to_string(context->options.workers - live) + " of " +
+                          std::to_string(context->options.workers) + " verification workers are not alive");
+    struct stat info;
+    if (stat((context->options.media + "/Media/Game/map.dat").c_str(), &info) != 0)
+        reasons.push_back("the game media are missing from " + context->options.media + "/Media");
+    if (reasons.empty()) return SendJson(res, 200, {{"ready", true}, {"queued", queued}, {"workers", live}});
+    std::string why = "Not ready: " + reasons[0];
+    for (size_t i = 1; i < reasons.size(); i++) why += "; " + reasons[i];
+    SendJson(res, 503, {{"error", why + "."}, {"ready", false}});
+}
+
 static void GetMetrics(RecordsContext* context, const Request&, Response& res) {
     res.set_content(MetricsText(context->metrics, context->storage), "text/plain; version=0.0.4");
 }
@@ -460,6 +492,7 @@ std::string RouteOf(const std::string& method, const std::string& path) {
         {"/api/admin/", "/api/admin/..."}, {"/admin", "/admin"},
         {"/api/runs/", "/api/runs/{id}"}, {"/api/boards/", "/api/boards/{board}"}, {"/board", "/board"},
         {"/play", "/play/"},              {"/healthz", "/healthz"},                {"/metrics", "/metrics"},
+        {"/livez", "/livez"},             {"/readyz", "/readyz"},
     };
     if (path == "/api/runs") return method + " /api/runs";
     for (const auto& entry : Prefixes) {
@@ -521,6 +554,8 @@ void InstallRoutes(httplib::Server* server, RecordsContext* context) {
     if (!c->options.allowOrigin.empty()) AllowPageOrigin(server, c->options.allowOrigin);
     if (!c->adminTokenHash.empty()) InstallAdminRoutes(server, c);
     server->Get("/healthz", [c](const Request& req, Response& res) { Guarded(res, [&] { GetHealth(c, req, res); }); });
+    server->Get("/livez", [](const Request& req, Response& res) { Guarded(res, [&] { GetLive(req, res); }); });
+    server->Get("/readyz", [c](const Request& req, Response& res) { Guarded(res, [&] { GetReady(c, req, res); }); });
     server->Get("/metrics", [c](const Request& req, Response& res) { Guarded(res, [&] { GetMetrics(c, req, res); }); });
     // Refusals made by the library itself (no route, a body too large, a malformed request) get
     // the same JSON shape as the API's own.

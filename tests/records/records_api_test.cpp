@@ -3,6 +3,7 @@
 // pages, the game page, health and metrics; and the server's own refusals to start.
 #include <csignal>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "players.h"
 #include "records_test_support.h"
 #include "replay/format.h"
+#include "replay/recorder.h"
 #include "storage.h"
 
 using nlohmann::json;
@@ -286,9 +288,18 @@ TEST_P(ApiTest, HealthAndMetricsReportTheServer) {
     std::string metrics, counted = "quorb_records_requests_total{route=\"POST /api/runs\",status=\"400\"} 1";
     EXPECT_TRUE(WaitFor([&] { return (metrics = client->Get("/metrics")->body).find(counted) != std::string::npos; }, 30))
         << metrics;
-    EXPECT_NE(metrics.find("quorb_records_queue_length 0"), std::string::npos);
-    EXPECT_NE(metrics.find("quorb_records_runs{state=\"valid\"} 0"), std::string::npos);
+    EXPECT_NE(metrics.find("quorb_records_queued_runs 0"), std::string::npos);
+    EXPECT_NE(metrics.find("quorb_records_stored_runs{state=\"valid\"} 0"), std::string::npos);
     EXPECT_NE(metrics.find("quorb_records_verify_seconds_count 0"), std::string::npos);
+    EXPECT_NE(metrics.find("quorb_records_build_info{version=\"" + std::string(GameVersion) + "\"} 1\n"), std::string::npos);
+    // Prometheus' naming: every counter ends in _total, and no other figure does.
+    std::istringstream lines(metrics);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 7, "# TYPE ") != 0) continue;
+        std::string name = line.substr(7, line.find(' ', 7) - 7);
+        bool total = name.size() > 6 && name.compare(name.size() - 6, 6, "_total") == 0;
+        EXPECT_EQ(total, line.compare(line.size() - 8, 8, " counter") == 0) << line;
+    }
 }
 
 TEST_P(ApiTest, TheDailyRunGoesOnTodaysDailyBoard) {

@@ -184,7 +184,9 @@ TEST(FairMeasuresTest, TheLimitsAndWhatTheyDoNotCount) {
         int held = HeldByMeasure(m, &reason);
         EXPECT_EQ(held, c.heldBy) << m.value[0] << ", " << m.value[1];
         EXPECT_EQ(reason.empty(), held < 0);
-        if (held >= 0) EXPECT_EQ(reason.compare(0, 17, "Held for review: "), 0) << reason;
+        if (held >= 0) {
+            EXPECT_EQ(reason.compare(0, 17, "Held for review: "), 0) << reason;
+        }
     }
 }
 
@@ -289,7 +291,9 @@ TEST_P(ModerationTest, EachActionTakesARunOnlyFromTheStandingsItMayAndLeavesOneA
         TearDown();
         SetUp();
         long long runId = Run("p", 1000, c.standing);
-        if (c.first) ASSERT_EQ(Act(c.first, runId, "first").status, ModerationDone);
+        if (c.first) {
+            ASSERT_EQ(Act(c.first, runId, "first").status, ModerationDone);
+        }
         size_t logged = Log().size();
         std::string before = StandingOfRun(runId);
         ModerationOutcome outcome = Act(c.verb, runId, c.reason);

@@ -55,6 +55,23 @@ TEST_P(LoadTest, FiftyClientsLoseNothing) {
     std::mutex idsLock;
     std::vector<long long> ids;
     Latencies submits, reads;
+    // On SQLite a backup is taken in the middle of the load: whole, and holding every run
+    // accepted before it began.
+    std::vector<long long> acceptedBefore;
+    std::string copy = NewTempDir("backup") + "/copy.db", backupOutput;
+    int backupStatus = -1, acceptedAtBackup = 0, acceptedAfterBackup = 0;
+    std::thread backup;
+    std::atomic<bool> loadDone{false};
+    if (GetParam() == "sqlite") backup = std::thread([&] {
+        WaitFor([&] { return accepted >= Clients * SubmissionsPerClient / 4 || loadDone; }, 300);
+        {
+            std::lock_guard<std::mutex> hold(idsLock);
+            acceptedBefore = ids;
+        }
+        acceptedAtBackup = accepted;
+        backupStatus = RunProgram({BuildDir() + "/quorb-records", "backup", "--db", db, copy}, &backupOutput);
+        acceptedAfterBackup = accepted;
+    });
     double started = Seconds();
     std::vector<std::thread> threads;
     for (int c = 0; c < Clients; c++) {
@@ -87,6 +104,15 @@ TEST_P(LoadTest, FiftyClientsLoseNothing) {
     }
     for (std::thread& thread : threads) thread.join();
     double elapsed = Seconds() - started;
+    loadDone = true;
+    if (backup.joinable()) {
+        backup.join();
+        EXPECT_EQ(backupStatus, 0) << backupOutput;
+        long long held = ExpectWholeCopy(copy, acceptedBefore);
+        EXPECT_LE(held, (long long)accepted);
+        printf("  backup during the load: began at %d accepted runs, ended at %d, holds %lld\n", acceptedAtBackup,
+               acceptedAfterBackup, held);
+    }
 
     EXPECT_EQ(accepted.load(), Clients * SubmissionsPerClient);
     EXPECT_EQ(refused.load(), 0);

@@ -15,7 +15,7 @@ protected:
     // Stores a run for a name (claiming it when new); the run's number, or 0.
     long long Add(const std::string& name, const std::string& file, long long acceptedMs = 1797120000000LL,
                   const std::string& daily = "") {
-        PlayerRecord player = {0, "", ""};
+        PlayerRecord player = {};
         FindPlayer(storage, PlayerNameKey(name), &player);
         NewRun run = {player.id, name, PlayerNameKey(name), "hash", Sha256Hex(file.data(), file.size()), file, 100,
                       acceptedMs, "2026-12-13", "2026-12", daily};
@@ -29,7 +29,7 @@ protected:
         RunClaim claim;
         if (ClaimRun(storage, 1000, 60000, "t", &claim) != 1) return 0;
         std::string why;
-        RunVerdict verdict = {state, state + ": test", outcome, timeMs, 100, 5};
+        RunVerdict verdict = {state, state + ": test", outcome, timeMs, 100, 5, false, ""};
         return FinishRun(storage, claim, verdict, &why) == 1 ? claim.runId : 0;
     }
 
@@ -93,7 +93,7 @@ TEST_P(StorageTest, ClaimsTakeTheOldestAndHoldUntilTheirLeaseEnds) {
     ASSERT_EQ(ClaimRun(storage, 6001, 5000, "c", &c), 1);  // a's lease ran out
     EXPECT_EQ(c.runId, first);
     std::string why;
-    RunVerdict verdict = {"valid", "valid: test", 1, 300000, 1000, 5};
+    RunVerdict verdict = {"valid", "valid: test", 1, 300000, 1000, 5, false, ""};
     EXPECT_EQ(FinishRun(storage, a, verdict, &why), 0);  // a lost its claim: its verdict is not recorded
     EXPECT_EQ(FinishRun(storage, c, verdict, &why), 1);
     EXPECT_EQ(FinishRun(storage, c, verdict, &why), 0);  // and never twice
@@ -118,7 +118,7 @@ TEST_P(StorageTest, ARenewedClaimOutlivesItsFirstLeaseAndALostOneCannotBeRenewed
     EXPECT_EQ(RenewClaim(storage, a, 13002, 5000), 0);  // a learns it lost the claim
     EXPECT_EQ(RenewClaim(storage, b, 13002, 5000), 1);
     std::string why;
-    RunVerdict verdict = {"valid", "valid: test", 1, 300000, 1000, 5};
+    RunVerdict verdict = {"valid", "valid: test", 1, 300000, 1000, 5, false, ""};
     ASSERT_EQ(FinishRun(storage, b, verdict, &why), 1);
     EXPECT_EQ(RenewClaim(storage, b, 13003, 5000), 0);  // a verified run holds no claim to renew
     RunRecord run;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -121,6 +122,29 @@ bool StartServer(const std::vector<std::string>& args, ServerProcess* server) {
     return false;
 }
 
+int RunProgram(const std::vector<std::string>& args, std::string* output) {
+    static int counter = 0;
+    std::string captured = NewTempDir("program") + "/output-" + std::to_string(++counter) + ".txt";
+    std::vector<std::string> all = args;
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(out, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    *output = ReadBytes(captured);
+    if (pid < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int StopServer(ServerProcess* server, int signal) {
     if (server->pid <= 0) return -1;
     kill(server->pid, signal);
@@ -196,4 +220,42 @@ bool RunsCanRank() {
     char why[160];
     if (!ParseReplay((const uint8_t*)replay.data(), replay.size(), &file, why, sizeof why)) return true;
     return file.header.formatVersion >= 2;
+}
+
+// The first column of each row a query gives, as text.
+static std::vector<std::string> Column(sqlite3* db, const std::string& sql) {
+    std::vector<std::string> values;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+        return values;
+    }
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        values.push_back(sqlite3_column_text(statement, 0) ? (const char*)sqlite3_column_text(statement, 0) : "");
+    sqlite3_finalize(statement);
+    return values;
+}
+
+long long ExpectWholeCopy(const std::string& path, const std::vector<long long>& mustHold) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot open the copy " << path;
+        sqlite3_close(db);
+        return 0;
+    }
+    EXPECT_EQ(Column(db, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    EXPECT_EQ(Column(db, "PRAGMA foreign_key_check"), std::vector<std::string>{});
+    EXPECT_EQ(Column(db, "SELECT board || ' ' || period FROM board GROUP BY board, period"
+                         " HAVING MIN(place) <> 1 OR MAX(place) <> COUNT(*)"),
+              std::vector<std::string>{});
+    EXPECT_EQ(Column(db, "SELECT board.run_id FROM board JOIN runs ON runs.id = board.run_id WHERE runs.state <> 'valid'"),
+              std::vector<std::string>{});
+    std::vector<std::string> held = Column(db, "SELECT id FROM runs");
+    std::set<long long> ids;
+    for (const std::string& id : held) ids.insert(atoll(id.c_str()));
+    int missing = 0;
+    for (long long runId : mustHold) missing += !ids.count(runId);
+    EXPECT_EQ(missing, 0) << "runs accepted before the backup began are not in it";
+    sqlite3_close(db);
+    return (long long)ids.size();
 }

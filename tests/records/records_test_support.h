@@ -43,6 +43,9 @@ protected:
 };
 // Starts quorb-records on 127.0.0.1 with a free port; false when it did not come up.
 bool StartServer(const std::vector<std::string>& args, ServerProcess* server);
+// Runs a program to its end with its standard output and error collected; its exit status (or
+// 128 + signal).
+int RunProgram(const std::vector<std::string>& argv, std::string* output);
 // Ends the server with a signal and waits for it; the exit status (or 128 + signal).
 int StopServer(ServerProcess* server, int signal);
 // Whether the process is still running.
@@ -67,6 +70,10 @@ std::string VariantOf(const std::string& replay, int variant);
 std::string WithHeader(const std::string& replay, const std::function<void(ReplayHeader*)>& change);
 // Whether the bot's replays can rank: the server takes format version 2 on.
 bool RunsCanRank();
+
+// Checks a backup of a SQLite database: SQLite's own checks pass, every board's places run from
+// 1 without a gap and name valid runs, and each run in `mustHold` is there; the runs it holds.
+long long ExpectWholeCopy(const std::string& path, const std::vector<long long>& mustHold);
 
 // Skips a test that needs accepted runs while the game still records format version 1.
 #define SKIP_UNLESS_RUNS_CAN_RANK() \
