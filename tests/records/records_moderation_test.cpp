@@ -190,7 +190,9 @@ TEST_P(ModeratedServerTest, TheAdminApiNeedsTheTokenAndBoundsWhatItIsSent) {
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, c.status) << answer->body;
         EXPECT_TRUE(Body(answer).is_object()) << answer->body;
-        if (c.status == 401) EXPECT_EQ(answer->get_header_value("WWW-Authenticate"), "Bearer");
+        if (c.status == 401) {
+            EXPECT_EQ(answer->get_header_value("WWW-Authenticate"), "Bearer");
+        }
     }
     EXPECT_EQ(board.Get("/api/runs/" + std::to_string(run["id"].get<long long>()))["standing"], "ranked") << "nothing changed";
     EXPECT_EQ(Body(board.Admin("GET", "/api/admin/log"))["log"], json::array());
