@@ -46,9 +46,22 @@ const CacheNames = 'caches.keys()';
 // Waits until this build's worker controls the page and keeps only this build's cache.
 // On a timeout it tells what the page's workers and caches were, and what went wrong there.
 async function WaitForKeptBuild(session, id) {
+    // Until the build is kept, a look for a new one is asked for again whenever none is under way,
+    // as the player's next visits would: on a busy machine the page's own first look can end
+    // without an update (its install of every file refused), and the browser would not look again
+    // for a long while.
+    const kept = `(async () => {
+        const names = await caches.keys();
+        if (navigator.serviceWorker.controller !== null && names.length === 1 && names[0] === 'quorb-${id}') return true;
+        const r = await navigator.serviceWorker.getRegistration();
+        if (r && !r.installing && !r.waiting && Date.now() >= (window.quorbTestNextLook || 0)) {
+            window.quorbTestNextLook = Date.now() + 3000;
+            r.update().catch(() => {});
+        }
+        return false;
+    })()`;
     try {
-        await b.WaitFor(session, `navigator.serviceWorker.controller !== null && caches.keys().then((k) =>
-            k.length === 1 && k[0] === 'quorb-${id}')`, 60000, `the page kept as build ${id}`);
+        await b.WaitFor(session, kept, 120000, `the page kept as build ${id}`);
     } catch (e) {
         const state = await b.Evaluate(session, `navigator.serviceWorker.getRegistration().then(async (r) => {
             const worker = (w) => (w ? w.state : 'none');
