@@ -134,8 +134,7 @@ static std::string WonSentence(const RunStanding& s) {
     std::string why = s.reason.empty() ? "" : ": " + s.reason;
     if (s.standing == "held") return "held for review" + why;
     if (s.standing == "bot") return "valid: on the bots' board";
-    if (s.standing == "rejected") return "rejected" + (why.empty() ? std::string(" by a moderator") : why);
-    if (s.standing == "hidden") return "hidden" + (why.empty() ? std::string(" by a moderator") : why);
+    if (s.standing == "rejected" || s.standing == "hidden") return s.standing + (why.empty() ? " by a moderator" : why);
     if (s.standing != "ranked") return "valid: not ranked (" + (s.standing.empty() ? "no standing given" : s.standing) + ")";
     std::string day = s.rankDay ? "rank " + std::to_string(s.rankDay) + " today" : "not your best today";
     std::string all = s.rankAll ? "rank " + std::to_string(s.rankAll) + " of all time" : "not your best of all time";
