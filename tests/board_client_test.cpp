@@ -45,6 +45,11 @@ TEST(BoardRunAnswers, EachAnswerReadsAsOneLineAndOneOutcome) {
              "reason": "The pointer landed on its target in one frame 212 times."})", 0,
          "held for review: The pointer landed on its target in one frame 212 times.", StandingHeld},
         {R"({"state": "valid", "outcome": "won", "standing": "held", "reason": null})", 0, "held for review", StandingHeld},
+        // A reason that already says what it is, is not said twice.
+        {R"({"state": "valid", "outcome": "won", "standing": "held", "reason": "Held for review: 250 changes a second."})", 0,
+         "held for review: 250 changes a second.", StandingHeld},
+        {R"({"state": "valid", "outcome": "won", "standing": "hidden", "reason": "Hidden"})", 0, "hidden by a moderator",
+         StandingNotAccepted},
         {R"({"state": "valid", "outcome": "won", "rank": 1, "standing": "bot", "reason": null})", 0,
          "valid: on the bots' board", StandingAccepted},
         {R"({"state": "valid", "outcome": "won", "standing": "rejected", "reason": "Tool-assisted: slowed down."})", 0,

@@ -129,12 +129,29 @@ static long long RankToday(const std::string& server, const std::string& name, l
     return NumberField(row, "run") == runId ? NumberField(row, "rank") : 0;
 }
 
+// Whether two names (or words) are the same whatever their letters' case.
+static bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
+    return true;
+}
+
+// head and the reason, or head and none when there is no reason; a reason that starts with the
+// head itself ("Held for review: ...") does not say it twice.
+static std::string WithReason(const std::string& head, std::string reason, const char* none) {
+    if (SameName(reason.substr(0, head.size()), head)) {
+        reason.erase(0, head.size());
+        reason.erase(0, reason.find_first_not_of(": "));
+    }
+    return reason.empty() ? head + none : head + ": " + reason;
+}
+
 // A valid won run's line by its standing.
 static std::string WonSentence(const RunStanding& s) {
-    std::string why = s.reason.empty() ? "" : ": " + s.reason;
-    if (s.standing == "held") return "held for review" + why;
+    if (s.standing == "held") return WithReason("held for review", s.reason, "");
     if (s.standing == "bot") return "valid: on the bots' board";
-    if (s.standing == "rejected" || s.standing == "hidden") return s.standing + (why.empty() ? " by a moderator" : why);
+    if (s.standing == "rejected" || s.standing == "hidden") return WithReason(s.standing, s.reason, " by a moderator");
     if (s.standing != "ranked") return "valid: not ranked (" + (s.standing.empty() ? "no standing given" : s.standing) + ")";
     std::string day = s.rankDay ? "rank " + std::to_string(s.rankDay) + " today" : "not your best today";
     std::string all = s.rankAll ? "rank " + std::to_string(s.rankAll) + " of all time" : "not your best of all time";
@@ -222,13 +239,6 @@ bool WaitForVerdict(const std::string& server, const std::string& name, long lon
 }
 
 // ---- The player's folder
-
-static bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
-    return true;
-}
 
 static std::string ReadWholeFile(const char* path) {
     std::string text;
