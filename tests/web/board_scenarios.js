@@ -210,7 +210,8 @@ async function BoardScenarios(t) {
                 return line;
             });
             await t.Check('board: #watch=ID plays a run of the board, and Escape gives the menu', async () => {
-                const board = await (await fetch(`${records.url}/api/boards/all`)).json();
+                // Where the bot's runs have a board of their own, the page's marked win is there.
+                const board = await (await fetch(`${records.url}/api/boards/${standings ? 'bots' : 'all'}`)).json();
                 const run = board.rows[0].run;
                 // Another address than the page's own, so the browser loads it afresh.
                 await OpenPage(t, session, `${page}?from=board#watch=${run}`);
