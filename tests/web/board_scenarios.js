@@ -277,6 +277,11 @@ async function BoardScenarios(t) {
                 await t.ClickElement(session, 'tbody tr:nth-child(2) a');
                 await t.b.WaitFor(session, 'window.quorbReplays && window.quorbReplays.watching()', 30000,
                                   'the clicked run to be watched');
+                // The page opened again asks once about the run it had seen held: now ranked.
+                if (standings) {
+                    await t.b.WaitFor(session, `window.quorbBoard.runs().some((r) => r.id === ${heldId} &&
+                        /^valid: rank \\d+ today, rank 1 of all time$/.test(r.line))`, 20000, 'the approved run ranked in the page');
+                }
                 const watched = await t.b.Evaluate(session, 'location.hash');
                 t.Expect(watched === `#watch=${api[1].run}`, `the link opened ${watched}`);
                 await t.WaitFrames(session, 60);
