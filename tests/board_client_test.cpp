@@ -10,7 +10,6 @@
 
 #include "frontend/run_timer.h"
 #include "records_client/board_client.h"
-#include "records_client/json_text.h"
 #include "records_client/sender.h"
 #include "replay/recorder.h"
 #include "shell/frame_loop.h"
@@ -20,72 +19,90 @@
 #include "sim_fixture.h"
 #include "test_support.h"
 
-// ---- Reading answers
+// ---- A run's answer (GET /api/runs/ID) read into the line its sender reads, and what that
+// comes to for quorb-replay submit --wait
 
-TEST(BoardJson, FieldsAreFoundWhateverSurroundsThem) {
-    const std::string answer = R"({"note": "a \"quoted\" {brace} [and] , comma", "nested": {"id": 99, "deep": [1, {"id": 98}]},
-        "id": 12, "state": "valid", "rank": null, "text": "caf\u00e9 \ud83d\ude00 \n", "neg": -3})";
+TEST(BoardRunAnswers, EachAnswerReadsAsOneLineAndOneOutcome) {
     const struct {
-        const char* field;
-        bool found;
-        long long number;
-        const char* text;
-    } cases[] = {
-        {"id", true, 12, ""},              // the top level's, not the nested ones before it
-        {"state", true, 0, "valid"},
-        {"rank", true, 0, ""},             // null is no number
-        {"text", true, 0, "caf\xc3\xa9 \xf0\x9f\x98\x80 \n"},
-        {"neg", true, -3, ""},
-        {"deep", false, 0, ""},            // only inside another object
-        {"missing", false, 0, ""},
-    };
-    for (const auto& c : cases) {
-        std::string raw;
-        EXPECT_EQ(JsonField(answer, c.field, &raw), c.found) << c.field;
-        EXPECT_EQ(JsonNumberField(answer, c.field), c.number) << c.field;
-        EXPECT_EQ(JsonStringField(answer, c.field), c.text) << c.field;
-    }
-}
-
-TEST(BoardJson, ArraysAndMalformedAnswers) {
-    std::string rows, row;
-    ASSERT_TRUE(JsonField(R"({"board": "day", "rows": [{"rank": 4, "run": 7}, {"rank": 5, "run": 9}]})", "rows", &rows));
-    ASSERT_TRUE(JsonItem(rows, 1, &row));
-    EXPECT_EQ(JsonNumberField(row, "run"), 9);
-    EXPECT_FALSE(JsonItem(rows, 2, &row));
-    EXPECT_FALSE(JsonItem("[]", 0, &row));
-    // What a proxy or a cut-off answer gives: nothing is found, nothing breaks.
-    for (const char* bad : {"", "<html>502 Bad Gateway</html>", R"({"id": 12, "state": "val)", R"({"id" 12})",
-                            R"({"error": "cut)", "[1, 2]", R"({"id": 1e3})", R"({"a": "\u12"})"}) {
-        EXPECT_EQ(JsonNumberField(bad, "id"), 0) << bad;
-        EXPECT_EQ(JsonStringField(bad, "error"), "") << bad;
-        EXPECT_EQ(JsonStringField(bad, "a"), "") << bad;
-    }
-}
-
-// ---- The sentences
-
-TEST(BoardSentences, EachStateReadsAsThePageSaysIt) {
-    const struct {
-        const char* state;
-        const char* verdict;
-        const char* outcome;
-        long long rankAll, rankDay;
+        const char* body;
+        long long rankDay;  // what today's board would give, for a ranked run
         const char* line;
+        StandingClass outcome;
     } cases[] = {
-        {"queued", "", "", 0, 0, "verifying"},
-        {"verifying", "", "", 0, 0, "verifying"},
-        {"valid", "valid: won in 00:05:02:000", "won", 17, 3, "valid: rank 3 today, rank 17 of all time"},
-        {"valid", "", "won", 0, 2, "valid: rank 2 today, not your best of all time"},
-        {"valid", "", "won", 0, 0, "valid: not your best today, not your best of all time"},
-        {"valid", "valid: lost in 00:00:09:000", "lost", 0, 0, "valid: a lost run; only won runs are ranked"},
-        {"invalid", "invalid: world differs at frame 6120", "", 0, 0, "invalid: world differs at frame 6120"},
-        {"invalid", "the verifier ran out of time", "", 0, 0, "invalid: the verifier ran out of time"},
-        {"unreadable", "unreadable: truncated at byte 40", "", 0, 0, "unreadable: truncated at byte 40"},
+        {R"({"id": 7, "state": "queued", "verdict": null, "outcome": null, "rank": null, "standing": null})", 0,
+         "verifying", StandingUndecided},
+        {R"({"state": "verifying"})", 0, "verifying", StandingUndecided},
+        // Ranked, with the ranks the player reads.
+        {R"({"state": "valid", "verdict": "valid: won in 00:05:02:000", "outcome": "won", "rank": 17,
+             "standing": "ranked", "reason": null})", 3, "valid: rank 3 today, rank 17 of all time", StandingAccepted},
+        {R"({"state": "valid", "outcome": "won", "rank": null, "standing": "ranked"})", 0,
+         "valid: not your best today, not your best of all time", StandingAccepted},
+        // A server from before standings: a valid win is ranked, as it always was.
+        {R"({"state": "valid", "outcome": "won", "rank": 2})", 2, "valid: rank 2 today, rank 2 of all time", StandingAccepted},
+        // Held, on no board yet: not a success, and not a refusal either.
+        {R"({"state": "valid", "outcome": "won", "rank": null, "standing": "held",
+             "reason": "The pointer landed on its target in one frame 212 times."})", 0,
+         "held for review: The pointer landed on its target in one frame 212 times.", StandingHeld},
+        {R"({"state": "valid", "outcome": "won", "standing": "held", "reason": null})", 0, "held for review", StandingHeld},
+        // A reason that already says what it is, is not said twice.
+        {R"({"state": "valid", "outcome": "won", "standing": "held", "reason": "Held for review: 250 changes a second."})", 0,
+         "held for review: 250 changes a second.", StandingHeld},
+        {R"({"state": "valid", "outcome": "won", "standing": "hidden", "reason": "Hidden"})", 0, "hidden by a moderator",
+         StandingNotAccepted},
+        {R"({"state": "valid", "outcome": "won", "rank": 1, "standing": "bot", "reason": null})", 0,
+         "valid: on the bots' board", StandingAccepted},
+        {R"({"state": "valid", "outcome": "won", "standing": "rejected", "reason": "Tool-assisted: slowed down."})", 0,
+         "rejected: Tool-assisted: slowed down.", StandingNotAccepted},
+        {R"({"state": "valid", "outcome": "won", "standing": "rejected"})", 0, "rejected by a moderator", StandingNotAccepted},
+        {R"({"state": "valid", "outcome": "won", "standing": "hidden", "reason": "The name alice is banned."})", 0,
+         "hidden: The name alice is banned.", StandingNotAccepted},
+        // A reason is text on one line: escapes decoded, markup kept as it is, line breaks gone.
+        {R"({"state": "valid", "outcome": "won", "standing": "rejected", "reason": "caf\u00e9 \ud83d\ude00 <b>\"x\"</b>\nnext"})",
+         0, "rejected: caf\xc3\xa9 \xf0\x9f\x98\x80 <b>\"x\"</b> next", StandingNotAccepted},
+        // A standing this client does not know, none, or one of another kind: never taken for ranked.
+        {R"({"state": "valid", "outcome": "won", "standing": "frozen"})", 0, "valid: not ranked (frozen)", StandingNotAccepted},
+        {R"({"state": "valid", "outcome": "won", "rank": 4, "standing": null})", 0, "valid: not ranked (no standing given)",
+         StandingNotAccepted},
+        {R"({"state": "valid", "outcome": "won", "standing": ["ranked"]})", 0, "valid: not ranked (no standing given)",
+         StandingNotAccepted},
+        // A rank of another kind is no rank.
+        {R"({"state": "valid", "outcome": "won", "rank": "3", "standing": "ranked"})", 0,
+         "valid: not your best today, not your best of all time", StandingAccepted},
+        // Runs not won have no standing: valid, unranked, a success as before.
+        {R"({"state": "valid", "verdict": "valid: lost in 00:00:09:000", "outcome": "lost", "standing": null})", 0,
+         "valid: a lost run; only won runs are ranked", StandingAccepted},
+        {R"({"state": "valid", "outcome": "left"})", 0, "valid: a left run; only won runs are ranked", StandingAccepted},
+        {R"({"state": "invalid", "verdict": "invalid: world differs at frame 6120", "standing": null})", 0,
+         "invalid: world differs at frame 6120", StandingNotAccepted},
+        {R"({"state": "invalid", "verdict": "the verifier ran out of time"})", 0, "invalid: the verifier ran out of time",
+         StandingNotAccepted},
+        {R"({"state": "unreadable", "verdict": "unreadable: truncated at byte 40"})", 0, "unreadable: truncated at byte 40",
+         StandingNotAccepted},
     };
     for (const auto& c : cases) {
-        RunStanding s = {true, c.state, c.verdict, c.outcome, c.rankAll, c.rankDay, ""};
-        EXPECT_EQ(StandingSentence(s), c.line) << c.state << " " << c.verdict;
+        RunStanding s;
+        ReadRunAnswer(c.body, &s);
+        ASSERT_TRUE(s.known) << c.body;
+        s.rankDay = c.rankDay;
+        EXPECT_EQ(StandingSentence(s), c.line) << c.body;
+        EXPECT_EQ(ClassifyStanding(s), c.outcome) << c.body;
+    }
+}
+
+// What a proxy, a cut-off body or a broken server gives: no run is known, nothing breaks, and
+// the wait goes on.
+TEST(BoardRunAnswers, AnswersThatCannotBeReadSayNothing) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::vector<std::string> answers = {"", "<html>502 Bad Gateway</html>", R"({"id": 12, "state": "val)", R"({"id" 12})",
+                                  R"({"state": "valid", "outcome": "won", "standing": "ranked")", "[1, 2]", "null",
+                                  R"("valid")", R"({"state": 3})", R"({"state": null})", R"({"nested": {"state": "valid"}})",
+                                  R"({"state": "valid", "outcome": 1, "standing": "ranked"})", "{\"state\": \"\xff\"}",
+                                  deep};
+    for (const std::string& bad : answers) {
+        RunStanding s;
+        ReadRunAnswer(bad, &s);
+        EXPECT_FALSE(s.known) << bad.substr(0, 60);
+        EXPECT_EQ(ClassifyStanding(s), StandingUndecided) << bad.substr(0, 60);
     }
 }
 
@@ -102,6 +119,9 @@ static CannedAnswer AnswerFromName(const SeenRequest& request) {
     case 403: return {403, R"({"error": "The key does not match the name s403."})", ""};
     case 502: return {502, "<html>Bad Gateway</html>", ""};
     case 204: return {202, R"({"state": "queued"})", ""};  // accepted, yet no run number
+    case 205: return {202, R"({"id": "41", "note": {"id": 41}, "state": "queued"})", ""};  // a number only as text, or deeper
+    case 206: return {202, R"({"id": 41, "state": "queued")", ""};                        // cut off
+    case 401: return {403, R"({"error": "The name s401 is banned: \"runs sent by a program\".\nAsk a moderator."})", ""};
     default: return {status, R"({"error": "The run was recorded on another map than this server's."})", ""};
     }
 }
@@ -123,6 +143,10 @@ TEST(BoardSubmission, TheAnswerDecidesWhatHappensToTheRun) {
         {"s403", SendRefused, 0, "", "refused: The key does not match the name s403."},
         {"s422", SendRefused, 0, "", "refused: The run was recorded on another map than this server's."},
         {"s204", SendRefused, 0, "", "refused: The server answered 202."},
+        {"s205", SendRefused, 0, "", "refused: The server answered 202."},
+        {"s206", SendRefused, 0, "", "refused: The server answered 202."},
+        // A banned name: the server's reason, on one line.
+        {"s401", SendRefused, 0, "", "refused: The name s401 is banned: \"runs sent by a program\". Ask a moderator."},
     };
     for (const auto& c : cases) {
         SendResult result;
@@ -163,6 +187,9 @@ TEST(BoardSubmission, NoServerKeepsTheRunToSendLater) {
 static CannedAnswer StandingAnswers(const SeenRequest& request) {
     if (request.target == "/api/runs/7") return {200, R"({"id": 7, "state": "valid", "outcome": "won", "rank": 12})", ""};
     if (request.target == "/api/runs/8") return {200, R"({"id": 8, "state": "valid", "outcome": "won", "rank": 2})", ""};
+    if (request.target == "/api/runs/10")
+        return {200, R"({"id": 10, "state": "valid", "outcome": "won", "standing": "held", "reason": "Too fast."})", ""};
+    if (request.target == "/api/runs/11") return {200, "<html>Bad Gateway</html>", ""};
     if (request.target == "/api/boards/day/around/bob?span=0")
         return {200, R"({"board": "day", "rows": [{"rank": 3, "name": "bob", "run": 7}]})", ""};
     return {404, R"({"error": "There is no run with that number."})", ""};
@@ -179,6 +206,14 @@ TEST(BoardSubmission, TodaysRankBelongsToTheRunItNames) {
     ReadRunStanding(server.Url(), "bob", 9, &standing);
     EXPECT_FALSE(standing.known);
     EXPECT_EQ(standing.sentence, "There is no run with that number.");
+    // A run on no board has no rank today to ask for; an answer that is no JSON is said so.
+    size_t asked = server.Seen().size();
+    ReadRunStanding(server.Url(), "bob", 10, &standing);
+    EXPECT_EQ(standing.sentence, "held for review: Too fast.");
+    EXPECT_EQ(server.Seen().size(), asked + 1);
+    ReadRunStanding(server.Url(), "bob", 11, &standing);
+    EXPECT_FALSE(standing.known);
+    EXPECT_EQ(standing.sentence, "The server's answer about run 11 could not be read.");
 }
 
 // ---- The player's folder

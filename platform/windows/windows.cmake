@@ -11,6 +11,19 @@ add_library(quorbimage STATIC ${QUORB_PLATFORM_DIR}/common/stb_image_load.c)
 target_include_directories(quorbimage PUBLIC ${QUORB_PLATFORM_DIR}/common/include ${QUORB_WINDOWS_LIBS}/include/SDL
                                       PRIVATE /usr/include/stb)
 
+# nlohmann-json, header-only, from the build machine's Debian package (nlohmann-json3-dev), for
+# the board's client: a folder of the build holding only a link to its headers is mingw's
+# include path, so that the rest of the machine's /usr/include stays out of the Windows build.
+find_path(QUORB_NLOHMANN_JSON_DIR nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT QUORB_NLOHMANN_JSON_DIR)
+  message(FATAL_ERROR "nlohmann/json.hpp not found: install nlohmann-json3-dev (scripts/install-deps windows)")
+endif()
+set(QUORB_JSON_INCLUDE ${CMAKE_BINARY_DIR}/json-include)
+file(MAKE_DIRECTORY ${QUORB_JSON_INCLUDE})
+file(CREATE_LINK ${QUORB_NLOHMANN_JSON_DIR}/nlohmann ${QUORB_JSON_INCLUDE}/nlohmann SYMBOLIC COPY_ON_ERROR)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${QUORB_JSON_INCLUDE})
+
 # SDLmain supplies the entry point and calls the game's main (SDL.h renames it SDL_main).
 add_library(PkgConfig::SDLALL INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDLALL INTERFACE ${QUORB_WINDOWS_LIBS}/include/SDL)

@@ -6,9 +6,9 @@
 #include <ctime>
 
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 
 #include "records_client/http.h"
-#include "records_client/json_text.h"
 #include "shell/files.h"
 #include "shell/settings.h"
 
@@ -40,9 +40,43 @@ static std::string UrlEncoded(const std::string& text) {
     return out;
 }
 
+// ---- The server's answers: nlohmann-json without exceptions, each field's kind checked, so
+// that a proxy's page, a cut-off body or a field of another kind reads as absent.
+
+using Json = nlohmann::json;
+
+// The body as JSON; a discarded value (no object) when it is none.
+static Json ParsedAnswer(const std::string& body) { return Json::parse(body, nullptr, false); }
+
+// Field name of object, when it is there; null otherwise.
+static const Json* FieldOf(const Json& object, const char* name) {
+    if (!object.is_object()) return nullptr;
+    auto found = object.find(name);
+    return found == object.end() ? nullptr : &*found;
+}
+
+// A field that must be a string: "" when absent or of another kind.
+static std::string TextField(const Json& object, const char* name) {
+    const Json* field = FieldOf(object, name);
+    return field && field->is_string() ? field->get<std::string>() : std::string();
+}
+
+// A field that must be a whole number: 0 when absent, null or of another kind.
+static long long NumberField(const Json& object, const char* name) {
+    const Json* field = FieldOf(object, name);
+    return field && field->is_number_integer() ? field->get<long long>() : 0;
+}
+
+// The server's sentences go on one line, whatever they hold.
+static std::string OneLine(std::string text) {
+    for (char& c : text)
+        if ((unsigned char)c < 0x20 || c == 0x7f) c = ' ';
+    return text;
+}
+
 // The server's own sentence for a refusal, or one made from the status when it gave none.
 static std::string RefusalText(const HttpAnswer& answer) {
-    std::string why = JsonStringField(answer.body, "error");
+    std::string why = OneLine(TextField(ParsedAnswer(answer.body), "error"));
     if (!why.empty()) return why;
     return "The server answered " + std::to_string(answer.status) + ".";
 }
@@ -60,11 +94,12 @@ void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* re
         result->sentence = NotSentSentence("The server at " + player.server + " did not answer (" + answer.failure + ").");
         return;
     }
-    long long runId = JsonNumberField(answer.body, "id");
+    Json body = ParsedAnswer(answer.body);
+    long long runId = NumberField(body, "id");
     if ((answer.status == 200 || answer.status == 202) && runId > 0) {
         result->outcome = SendAccepted;
         result->runId = runId;
-        result->key = JsonStringField(answer.body, "key");
+        result->key = TextField(body, "key");
         result->sentence = "sent: run " + std::to_string(runId) + (answer.status == 200 ? ", sent before" : "");
         return;
     }
@@ -86,10 +121,41 @@ static long long RankToday(const std::string& server, const std::string& name, l
     HttpRequest request = {"GET", ServerBase(server) + "/api/boards/day/around/" + UrlEncoded(name) + "?span=0",
                            std::string(), std::string(), ReadTimeoutSeconds};
     HttpAnswer answer;
-    std::string rows, row;
     if (!HttpExchange(request, &answer) || answer.status != 200) return 0;
-    if (!JsonField(answer.body, "rows", &rows) || !JsonItem(rows, 0, &row)) return 0;
-    return JsonNumberField(row, "run") == runId ? JsonNumberField(row, "rank") : 0;
+    Json board = ParsedAnswer(answer.body);
+    const Json* rows = FieldOf(board, "rows");
+    if (!rows || !rows->is_array() || rows->empty()) return 0;
+    const Json& row = rows->front();
+    return NumberField(row, "run") == runId ? NumberField(row, "rank") : 0;
+}
+
+// Whether two names (or words) are the same whatever their letters' case.
+static bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
+    return true;
+}
+
+// head and the reason, or head and none when there is no reason; a reason that starts with the
+// head itself ("Held for review: ...") does not say it twice.
+static std::string WithReason(const std::string& head, std::string reason, const char* none) {
+    if (SameName(reason.substr(0, head.size()), head)) {
+        reason.erase(0, head.size());
+        reason.erase(0, reason.find_first_not_of(": "));
+    }
+    return reason.empty() ? head + none : head + ": " + reason;
+}
+
+// A valid won run's line by its standing.
+static std::string WonSentence(const RunStanding& s) {
+    if (s.standing == "held") return WithReason("held for review", s.reason, "");
+    if (s.standing == "bot") return "valid: on the bots' board";
+    if (s.standing == "rejected" || s.standing == "hidden") return WithReason(s.standing, s.reason, " by a moderator");
+    if (s.standing != "ranked") return "valid: not ranked (" + (s.standing.empty() ? "no standing given" : s.standing) + ")";
+    std::string day = s.rankDay ? "rank " + std::to_string(s.rankDay) + " today" : "not your best today";
+    std::string all = s.rankAll ? "rank " + std::to_string(s.rankAll) + " of all time" : "not your best of all time";
+    return "valid: " + day + ", " + all;
 }
 
 std::string StandingSentence(const RunStanding& s) {
@@ -101,16 +167,42 @@ std::string StandingSentence(const RunStanding& s) {
         return s.state + (s.verdict.empty() ? "" : ": " + s.verdict);
     }
     if (s.outcome != "won") return "valid: a " + s.outcome + " run; only won runs are ranked";
-    std::string day = s.rankDay ? "rank " + std::to_string(s.rankDay) + " today" : "not your best today";
-    std::string all = s.rankAll ? "rank " + std::to_string(s.rankAll) + " of all time" : "not your best of all time";
-    return "valid: " + day + ", " + all;
+    return WonSentence(s);
+}
+
+StandingClass ClassifyStanding(const RunStanding& s) {
+    if (!s.known || !StandingIsFinal(s.state)) return StandingUndecided;
+    if (s.state != "valid") return StandingNotAccepted;
+    if (s.outcome != "won" || s.standing == "ranked" || s.standing == "bot") return StandingAccepted;
+    return s.standing == "held" ? StandingHeld : StandingNotAccepted;
+}
+
+void ReadRunAnswer(const std::string& text, RunStanding* s) {
+    *s = RunStanding{false, std::string(), std::string(), std::string(), std::string(), std::string(), 0, 0,
+                     std::string()};
+    Json body = ParsedAnswer(text);
+    const Json* state = FieldOf(body, "state");
+    const Json* outcome = FieldOf(body, "outcome");
+    if (!state || !state->is_string()) return;
+    // A valid run always says how it ended; without that the answer says nothing to go by.
+    if (state->get<std::string>() == "valid" && !(outcome && outcome->is_string())) return;
+    s->known = true;
+    s->state = state->get<std::string>();
+    s->verdict = OneLine(TextField(body, "verdict"));
+    s->outcome = TextField(body, "outcome");
+    s->rankAll = NumberField(body, "rank");
+    s->reason = OneLine(TextField(body, "reason"));
+    if (s->state != "valid" || s->outcome != "won") return;
+    // A server from before standings ranks every valid won run; one of another kind says nothing.
+    const Json* standing = FieldOf(body, "standing");
+    s->standing = !standing ? "ranked" : standing->is_string() ? standing->get<std::string>() : std::string();
 }
 
 void ReadRunStanding(const std::string& server, const std::string& name, long long runId, RunStanding* s) {
     HttpRequest request = {"GET", ServerBase(server) + "/api/runs/" + std::to_string(runId), std::string(),
                            std::string(), ReadTimeoutSeconds};
     HttpAnswer answer;
-    *s = RunStanding{false, std::string(), std::string(), std::string(), 0, 0, std::string()};
+    ReadRunAnswer(std::string(), s);
     if (!HttpExchange(request, &answer)) {
         s->sentence = "The server at " + server + " did not answer (" + answer.failure + ").";
         return;
@@ -119,12 +211,12 @@ void ReadRunStanding(const std::string& server, const std::string& name, long lo
         s->sentence = RefusalText(answer);
         return;
     }
-    s->known = true;
-    s->state = JsonStringField(answer.body, "state");
-    s->verdict = JsonStringField(answer.body, "verdict");
-    s->outcome = JsonStringField(answer.body, "outcome");
-    s->rankAll = JsonNumberField(answer.body, "rank");
-    if (s->state == "valid" && s->outcome == "won") s->rankDay = RankToday(server, name, runId);
+    ReadRunAnswer(answer.body, s);
+    if (!s->known) {
+        s->sentence = "The server's answer about run " + std::to_string(runId) + " could not be read.";
+        return;
+    }
+    if (s->standing == "ranked") s->rankDay = RankToday(server, name, runId);
     s->sentence = StandingSentence(*s);
 }
 
@@ -147,13 +239,6 @@ bool WaitForVerdict(const std::string& server, const std::string& name, long lon
 }
 
 // ---- The player's folder
-
-static bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
-    return true;
-}
 
 static std::string ReadWholeFile(const char* path) {
     std::string text;

@@ -30,23 +30,39 @@ struct SendResult {
 
 // How a run stands on the server.
 struct RunStanding {
-    bool known;            // the server answered about the run
+    bool known;            // the server answered about the run, in an answer that could be read
     std::string state;     // queued, verifying, valid, invalid, unreadable
     std::string verdict;   // the verifier's line
     std::string outcome;   // won, lost or left, once valid
+    std::string standing;  // a valid won run's: ranked, held, bot, rejected, hidden (ranked from a server that
+                           // sends none); empty for any other run
+    std::string reason;    // the sentence that held, rejected or hid the run; empty for none
     long long rankAll;     // its rank of all time; 0 when it is not the player's best there
     long long rankDay;     // its rank today; 0 when it is not the player's best today
     std::string sentence;  // the line the player reads
 };
 
+// What a verdict comes to for the one who sent the run (quorb-replay submit --wait's exit status).
+enum StandingClass {
+    StandingAccepted,     // valid and, if won, ranked or on the bots' board
+    StandingHeld,         // valid, won and held until a moderator decides
+    StandingNotAccepted,  // invalid, unreadable, rejected, hidden, or a standing this client does not know
+    StandingUndecided,    // no verdict yet, or no answer that could be read
+};
+
 // Posts the replay's bytes to the server under the player's name (with the key, if any).
 void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* result);
-// Asks the server how run runId stands (and, once valid, its rank today for player name).
+// Asks the server how run runId stands (and, once ranked, its rank today for player name).
 void ReadRunStanding(const std::string& server, const std::string& name, long long runId, RunStanding* standing);
+// Reads the body of the server's answer about one run (GET /api/runs/ID) into standing, all but
+// the rank today and the sentence; known is false when the body is no such answer.
+void ReadRunAnswer(const std::string& body, RunStanding* standing);
 // Whether a state is the verifier's last word.
 bool StandingIsFinal(const std::string& state);
-// The line for a run's state, ranks and verdict.
+// The line for a run's state, standing, ranks and verdict.
 std::string StandingSentence(const RunStanding& standing);
+// What the run's standing comes to for its sender.
+StandingClass ClassifyStanding(const RunStanding& standing);
 // Polls the run until its verdict or until seconds have passed, calling tell with each new
 // line; true when a verdict came. stop, when set by another thread, ends the wait early.
 bool WaitForVerdict(const std::string& server, const std::string& name, long long runId, int seconds,

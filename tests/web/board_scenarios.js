@@ -44,6 +44,31 @@ function Autoplay(t, args) {
     t.Expect(r.status === 0, `quorb-autoplay ${args.join(' ')}: ${r.stderr || r.stdout}`);
 }
 
+// Whether the bot can record without its mark (beside a server that holds such runs for review).
+function AutoplayUnmarks(t) {
+    const r = childProcess.spawnSync(path.resolve(t.desktop, 'quorb-autoplay'), ['--help'], { encoding: 'utf8' });
+    return /--unmarked/.test(`${r.stdout}${r.stderr}`);
+}
+
+// A moderator's verb on the server's database, as quorb-records admin does it.
+function Moderate(t, folder, args) {
+    const r = childProcess.spawnSync(path.resolve(t.desktop, 'quorb-records'),
+                                     ['admin', '--db', `sqlite:${path.join(folder, 'records.db')}`, ...args], { encoding: 'utf8' });
+    t.Expect(r.status === 0, `quorb-records admin ${args.join(' ')}: ${r.stderr || r.stdout}`);
+}
+
+// Waits until the server has verified run id; its answer.
+async function Verified(t, url, id) {
+    const until = Date.now() + 180000;
+    for (;;) {
+        const run = await (await fetch(`${url}/api/runs/${id}`)).json();
+        if (run.state === 'valid') return run;
+        t.Expect(/queued|verifying/.test(run.state), `run ${id} is ${run.state}`);
+        t.Expect(Date.now() < until, `run ${id} was not verified in time`);
+        await new Promise((done) => setTimeout(done, 500));
+    }
+}
+
 const BoardStatus = 'document.getElementById("board-status").textContent';
 
 // The page as `make web RECORDS_URL=url` builds it, which differs from the page served by the
@@ -97,6 +122,11 @@ async function BoardScenarios(t) {
     const won = path.join(folder, 'won.qreplay'), left = path.join(folder, 'left.qreplay');
     Autoplay(t, ['--seed', '5', '--record', won]);
     Autoplay(t, ['--seed', '12', '--frames', '300', '--leave-at', '200', '--record', left]);
+    // The bot's unmarked wins: held for review on a board with standings, ranked once approved.
+    const unmarked = AutoplayUnmarks(t) ? ['--unmarked'] : [];
+    const heldWin = path.join(folder, 'held.qreplay');
+    if (unmarked.length) Autoplay(t, ['--seed', '5', '--unmarked', '--record', heldWin]);
+    let standings = false, heldId = 0;
     let records = await StartRecords(t, folder);
     const page = `${records.url}/play/`;
     try {
@@ -128,10 +158,21 @@ async function BoardScenarios(t) {
                          'the key is not there after a reload');
                 await t.ClickElement(session, '#board-send-best');
                 await WaitForStatus(t, session, /^Best run: (sent|verifying)/, 20000, 'the best run sent');
-                const best = await WaitForStatus(t, session, /^Best run: valid: rank 1 today, rank 1 of all time$/, 180000,
-                                                 'the best run ranked');
+                const botRun = (await t.b.Evaluate(session, 'window.quorbBoard.runs()')).slice(-1)[0];
+                standings = 'standing' in (await Verified(t, records.url, botRun.id));
+                t.Expect(!standings || unmarked.length, 'a server with standings, yet the bot cannot record unmarked');
+                // The bot's own win goes on the bots' board, where the server keeps one.
+                const best = await WaitForStatus(t, session, standings ? /^Best run: valid: on the bots' board$/
+                                                                       : /^Best run: valid: rank 1 today, rank 1 of all time$/,
+                                                 180000, 'the best run judged');
                 await t.b.Screenshot(session, path.join(t.work, 'board-page.png'));
-                return `${played}; ${best}`;
+                if (!standings) return `${played}; ${best} (the server gives no standing: no held run to send)`;
+                await PutRun(t, session, 'best', heldWin);
+                await t.ClickElement(session, '#board-send-best');
+                const held = await WaitForStatus(t, session, /^Best run: held for review: .+/, 180000, 'the unmarked win held');
+                heldId = (await t.b.Evaluate(session, 'window.quorbBoard.runs()')).slice(-1)[0].id;
+                await t.b.Screenshot(session, path.join(t.work, 'board-held.png'));
+                return `${played}; ${best}; ${held}`;
             });
             await t.Check('board: with the server stopped the run waits in the page, and goes once when it is back', async () => {
                 await records.stop();
@@ -169,7 +210,8 @@ async function BoardScenarios(t) {
                 return line;
             });
             await t.Check('board: #watch=ID plays a run of the board, and Escape gives the menu', async () => {
-                const board = await (await fetch(`${records.url}/api/boards/all`)).json();
+                // Where the bot's runs have a board of their own, the page's marked win is there.
+                const board = await (await fetch(`${records.url}/api/boards/${standings ? 'bots' : 'all'}`)).json();
                 const run = board.rows[0].run;
                 // Another address than the page's own, so the browser loads it afresh.
                 await OpenPage(t, session, `${page}?from=board#watch=${run}`);
@@ -198,16 +240,15 @@ async function BoardScenarios(t) {
             await t.Check('board: the board page shows the ranked runs as the API gives them, and Watch plays one', async () => {
                 // A second player, so the table has an order to get right.
                 const second = path.join(folder, 'second.qreplay');
-                Autoplay(t, ['--seed', '6', '--record', second]);
+                Autoplay(t, ['--seed', '6', ...(standings ? unmarked : []), '--record', second]);
                 const posted = await fetch(`${records.url}/api/runs?name=Zed_2`, {
                     method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: fs.readFileSync(second) });
                 t.Expect(posted.status === 202, `the second run got ${posted.status}`);
                 const id = (await posted.json()).id;
-                const until = Date.now() + 180000;
-                for (let state = 'queued'; state !== 'valid'; await t.b.Sleep(500)) {
-                    state = (await (await fetch(`${records.url}/api/runs/${id}`)).json()).state;
-                    t.Expect(state === 'valid' || /queued|verifying/.test(state), `the second run is ${state}`);
-                    t.Expect(Date.now() < until, 'the second run was not verified in time');
+                await Verified(t, records.url, id);
+                // Where runs are held, a moderator ranks the page's held win and this one.
+                if (standings) {
+                    for (const run of [heldId, id]) Moderate(t, folder, ['approve', String(run)]);
                 }
                 const api = (await (await fetch(`${records.url}/api/boards/all`)).json()).rows;
                 await t.b.Navigate(session, `${records.url}/board`);
@@ -236,6 +277,11 @@ async function BoardScenarios(t) {
                 await t.ClickElement(session, 'tbody tr:nth-child(2) a');
                 await t.b.WaitFor(session, 'window.quorbReplays && window.quorbReplays.watching()', 30000,
                                   'the clicked run to be watched');
+                // The page opened again asks once about the run it had seen held: now ranked.
+                if (standings) {
+                    await t.b.WaitFor(session, `window.quorbBoard.runs().some((r) => r.id === ${heldId} &&
+                        /^valid: rank \\d+ today, rank 1 of all time$/.test(r.line))`, 20000, 'the approved run ranked in the page');
+                }
                 const watched = await t.b.Evaluate(session, 'location.hash');
                 t.Expect(watched === `#watch=${api[1].run}`, `the link opened ${watched}`);
                 await t.WaitFrames(session, 60);

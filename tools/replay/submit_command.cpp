@@ -7,15 +7,19 @@
 #include "records_client/board_client.h"
 #include "replay_tool.h"
 
-enum { SubmitAccepted = 0, SubmitNotAccepted = 1, SubmitUsage = 2, SubmitNotSent = 3 };
+enum { SubmitAccepted = 0, SubmitNotAccepted = 1, SubmitUsage = 2, SubmitNotSent = 3, SubmitHeld = 4 };
 static const int VerdictWaitSeconds = 600;
 
 static const char SubmitUsageText[] =
     "usage: quorb-replay submit FILE [--server URL] [--name NAME] [--wait]\n"
     "  sends the run to the board; the server and name default to records_server and\n"
     "  records_name in settings.ini, the name's key is kept in records.key (this folder);\n"
-    "  --wait waits for the verdict. Exit status 0 only once the run is accepted (and\n"
-    "  with --wait, found valid); 1 refused or not valid; 3 not sent now, try again later.\n";
+    "  --wait waits for the verdict and prints it. Exit status:\n"
+    "    0  accepted; with --wait, valid and, for a won run, ranked or on the bots' board\n"
+    "    1  refused (a banned name too), or with --wait invalid, unreadable, rejected or hidden\n"
+    "    2  wrong arguments, or the file cannot be read\n"
+    "    3  not sent now (or no verdict in time): try again later\n"
+    "    4  with --wait, held for review: on no board until a moderator decides\n";
 
 static bool ReadWholeBinary(const char* path, std::string* bytes) {
     FILE* in = fopen(path, "rb");
@@ -45,6 +49,7 @@ int RunSubmitCommand(int argc, char** argv, FILE* out) {
                               : strcmp(argv[at], "--name") == 0 ? &player.name : nullptr;
         if (valued && at + 1 < argc) *valued = argv[++at];
         else if (strcmp(argv[at], "--wait") == 0) wait = true;
+        else if (strcmp(argv[at], "--help") == 0 || strcmp(argv[at], "-h") == 0) return fputs(SubmitUsageText, out), 0;
         else if (!path && argv[at][0] != '-') path = argv[at];
         else return fputs(SubmitUsageText, stderr), SubmitUsage;
     }
@@ -77,5 +82,10 @@ int RunSubmitCommand(int argc, char** argv, FILE* out) {
                                  &standing);
     PrintLine(standing.sentence, out);
     if (!judged) return SubmitNotSent;
-    return standing.state == "valid" ? SubmitAccepted : SubmitNotAccepted;
+    switch (ClassifyStanding(standing)) {
+    case StandingAccepted: return SubmitAccepted;
+    case StandingHeld: return SubmitHeld;
+    case StandingNotAccepted: return SubmitNotAccepted;
+    default: return SubmitNotSent;
+    }
 }
