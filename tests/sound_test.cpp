@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <SDL_mixer.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -209,7 +208,7 @@ TEST_F(SoundEdgeTest, ABrokenSoundFileIsSilentAndNamedOnce) {
             if (std::string(name) == "shot_2") {
                 if (c.contents) WriteTextFile(file, std::string(c.contents, c.name[0] == 'o' ? 16 : strlen(c.contents)));
             } else {
-                ASSERT_EQ(symlink((media + name + ".wav").c_str(), file.c_str()), 0);
+                WriteTextFile(file, ReadFileBytes(media + name + ".wav"));
             }
         }
         testing::internal::CaptureStderr();
