@@ -220,9 +220,9 @@ TEST_F(SoundEdgeTest, ABrokenSoundFileIsSilentAndNamedOnce) {
         EXPECT_EQ(said.find("shot_1"), std::string::npos) << said;
         for (int k = 0; k < 6; k++) {
             PlaySound(SoundShot, false, 0, 0);
+            EXPECT_GE(Mix_Playing(-1), 1) << "shot " << k;
             SDL_Delay(60);  // past the spacing of shots, so that each may play
         }
-        EXPECT_GE(Mix_Playing(-1), 1);
         Mix_HaltChannel(-1);
     }
 }
