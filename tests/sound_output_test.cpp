@@ -46,7 +46,21 @@ int DoomCrowd(int count) {
     return doomed;
 }
 
-TEST(SoundOutput, CrowdsDyingAtOnceStayBelowFullScale) {
+// The pace of the disk writer's audio thread: a chunk of 256 frames (11.6 ms of sound) every
+// delayMs. At 11 it keeps up with the frames; at 40 it falls behind them, as an audio thread
+// kept waiting on a loaded machine does, so sounds started together wait longer to be heard.
+struct AudioPace {
+    const char* name;
+    const char* delayMs;
+};
+
+class SoundOutput : public ::testing::TestWithParam<AudioPace> {};
+
+INSTANTIATE_TEST_SUITE_P(Paces, SoundOutput,
+                         ::testing::Values(AudioPace{"InStepWithTheFrames", "11"}, AudioPace{"BehindTheFrames", "40"}),
+                         [](const ::testing::TestParamInfo<AudioPace>& info) { return std::string(info.param.name); });
+
+TEST_P(SoundOutput, CrowdsDyingAtOnceStayBelowFullScale) {
     ASSERT_TRUE(EnterTempDirWithMedia());
     std::string output = EnterTempDir();
     ASSERT_TRUE(EnterTempDirWithMedia());
@@ -55,7 +69,7 @@ TEST(SoundOutput, CrowdsDyingAtOnceStayBelowFullScale) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "11", 1);  // the original library otherwise waits 150 ms a chunk
+    setenv("SDL_DISKAUDIODELAY", GetParam().delayMs, 1);  // the original library otherwise waits 150 ms a chunk
     ASSERT_TRUE(StartUp(32));
     ASSERT_GT(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the disk driver opens the audio";
     ScreenState = NewGame;

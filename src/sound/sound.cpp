@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,32 @@ static int LastVariant[SoundEventCount];   // so the next differs
 static int Voices = 0;                     // the channels taken, at most SoundVoiceCount
 static VoiceTable Table = EmptyVoiceTable(0);
 static uint32_t PickState = 12345;         // the sounds' own numbers: the game's rand is left alone
+
+// The mixer's own clock: the sound mixed so far, counted on the audio thread. A voice's place in
+// its sound is judged by it rather than by the wall clock, because an audio thread kept waiting
+// (a loaded machine, SDL's disk writer) falls behind the frames, and a voice the wall clock
+// thinks has faded may not have been heard yet. The page's mixer plays on the browser's own
+// clock, which never falls behind, and has no post-mix call.
+#ifdef __EMSCRIPTEN__
+static uint32_t MixClockMs() { return SDL_GetTicks(); }
+static void StartMixClock() {}
+#else
+static std::atomic<uint64_t> MixedFrames{0};
+static int MixRate = 22050, MixFrameBytes = 4;
+
+static void CountMixed(void*, Uint8*, int length) { MixedFrames += (uint64_t)(length / MixFrameBytes); }
+
+static uint32_t MixClockMs() { return (uint32_t)(MixedFrames.load() * 1000 / (uint64_t)MixRate); }
+
+static void StartMixClock() {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    if (rate > 0) MixRate = rate;
+    if (channels > 0 && (format & 0xFF) >= 8) MixFrameBytes = channels * (format & 0xFF) / 8;
+    Mix_SetPostMix(CountMixed, nullptr);
+}
+#endif
 
 int LoadedVariants(int event) { return event >= 0 && event < SoundEventCount ? Variants[event] : 0; }
 
@@ -97,6 +124,7 @@ void OpenSound() {
     Voices = Mix_AllocateChannels(SoundVoiceCount);
     if (Voices > SoundVoiceCount) Voices = SoundVoiceCount;
     Table = EmptyVoiceTable(Voices);
+    StartMixClock();
     for (int event = 0; event < SoundEventCount; event++) LoadEvent(event);
 }
 
@@ -139,7 +167,7 @@ void PlaySound(int event, bool placed, float x, float y) {
     if (placed) place = PlaceSound(x, y, CurrentListener());
     if (!place.audible) return;
     int variant = PickVariant(event);
-    SoundRequest request = {event, &Shapes[event][variant], level * place.gain, SDL_GetTicks()};
+    SoundRequest request = {event, &Shapes[event][variant], level * place.gain, MixClockMs()};
     ForgetFinishedVoices();
     VoiceChoice choice = ChooseVoice(Table, request);
     if (choice.voice < 0) return;
