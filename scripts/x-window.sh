@@ -7,25 +7,20 @@
 # caller's clean-up.
 start_xvfb() {
     rm -f "$work/display"
-    if [ -n "${XVFB_DISPLAY:-}" ]; then
-        # A display number the caller was given (shared machines hand them out).
-        echo "${XVFB_DISPLAY#:}" >"$work/display"
-        Xvfb "$XVFB_DISPLAY" -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        xvfb=$!
-        for _ in $(seq 100); do xdpyinfo -display "$XVFB_DISPLAY" >/dev/null 2>&1 && break; sleep 0.1; done
-        sleep 0.2
-        # Another server already on that number answers too: ours must still be running.
-        kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start on $XVFB_DISPLAY: $(cat "$work/xvfb.log")"
-    else
-        Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    fi
+    # Xvfb writes the display number to the descriptor once it accepts clients, also when the
+    # number is given (shared machines hand them out); one that cannot take the number exits
+    # without writing, so another server already on it is never taken for ours.
+    # shellcheck disable=SC2086
+    Xvfb ${XVFB_DISPLAY:-} -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb=$!
-    for _ in $(seq 100); do
+    # Polled until it answers or dies, with minutes of patience for a loaded machine.
+    for _ in $(seq 1200); do
         [ -s "$work/display" ] && break
-        kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start${XVFB_DISPLAY:+ on $XVFB_DISPLAY}: $(cat "$work/xvfb.log")"
         sleep 0.1
     done
-    [ -s "$work/display" ] || fail "Xvfb gave no display number"
+    [ -s "$work/display" ] || fail "Xvfb gave no display number in two minutes"
     DISPLAY=":$(cat "$work/display")"
     export DISPLAY
 }
@@ -39,10 +34,11 @@ stop_xvfb() {
     xvfb=""
 }
 
-# Waits up to 20 s for the game's window; $window is its id.
+# Waits for the game's window, up to two minutes (a loaded machine starts the game slowly);
+# $window is its id.
 find_window() {
-    window=$(timeout 20 xdotool search --sync --name '^Quorb$' | head -1) || true
-    [ -n "$window" ] || fail "no window titled Quorb appeared"
+    window=$(timeout 120 xdotool search --sync --name '^Quorb$' | head -1) || true
+    [ -n "$window" ] || fail "no window titled Quorb appeared in two minutes"
 }
 
 # Pointer positions are the window's own (sdl12-compat centres it on the screen). Presses are
