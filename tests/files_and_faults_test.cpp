@@ -106,12 +106,14 @@ TEST_F(RecordFaultsTest, KillDuringSaveLeavesTheOldOrTheNewRecordWhole) {
             LoadBestTime();
             for (RunTimeMs = BestTimeMs - 1;; RunTimeMs--) SaveBestTime();
         }
-        // A loaded machine (or a sanitizer build) can be slow to start the saver: give it time
-        // until it has written once, then kill at random moments.
-        usleep(rand() % 4000 + (previous == start ? 50000 : 0));
+        // A loaded machine (or a sanitizer build) can be slow to start the saver: the first one
+        // is let write once, then every saver is killed at a random moment.
+        bool saving = previous != start || WaitForFirstSave(start);
+        usleep(rand() % 4000);
         ASSERT_EQ(::kill(saver, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(saver, &status, 0), saver);
+        ASSERT_TRUE(saving) << "the first saver wrote no record in two minutes";
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saver ended by itself";
 
         ASSERT_NO_FATAL_FAILURE(ExpectWholeRecordAfterKill(kill, &previous));

@@ -25,17 +25,20 @@ TEST(FrameTimingTest, SixtyFramesPerSecondScalesToAboutOne) {
 
 TEST(FrameTimingTest, MeasureTakesTimeSincePreviousCallAcrossTheWrap) {
     OpenTestScreen();
-    Uint32 now = SDL_GetTicks();
-    PreviousFrameTicks = now - 40;
+    // Bounded by the ticks read around the call: however long the machine keeps the test
+    // waiting between them, the length is the one the counter saw.
+    Uint32 before = SDL_GetTicks();
+    PreviousFrameTicks = before - 40;
     MeasureFrameTime();
     EXPECT_GE(FrameTimeMs, 40);
-    EXPECT_LT(FrameTimeMs, 1000);
+    EXPECT_LE(FrameTimeMs, (int)(SDL_GetTicks() - before) + 40);
 
     // The previous measurement just before the counter wrapped to 0.
-    PreviousFrameTicks = SDL_GetTicks() + 0xFFFFFFF0u;
+    before = SDL_GetTicks();
+    PreviousFrameTicks = before + 0xFFFFFFF0u;
     MeasureFrameTime();
     EXPECT_GE(FrameTimeMs, 16);
-    EXPECT_LT(FrameTimeMs, 1000);
+    EXPECT_LE(FrameTimeMs, (int)(SDL_GetTicks() - before) + 16);
 }
 
 TEST(FrameTimingTest, FirstMeasurementIsTimeSinceTimerStart) {

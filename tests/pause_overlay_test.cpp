@@ -233,14 +233,18 @@ TEST_F(PauseOverlayTest, UnknownLocalTimeShowsOneFallbackLine) {
     for (int x = 400; x < 640; x++) EXPECT_FALSE(ScreenHasGlyph(x, 45)) << x;
 }
 
+// The day read is the one before the frame or the one after it: a frame may straddle midnight.
 TEST_F(PauseOverlayTest, ShownOverlayReadsTheLocalTime) {
+    time_t before = time(nullptr);
     OverlayFrame(true);
+    time_t after = time(nullptr);
     EXPECT_EQ(OverlayClockKnown, 1);
-    time_t now = time(nullptr);
-    std::tm local;
-    localtime_r(&now, &local);
-    EXPECT_EQ(OverlayClock.tm_year, local.tm_year);
-    EXPECT_EQ(OverlayClock.tm_yday, local.tm_yday);
+    std::tm first, last;
+    localtime_r(&before, &first);
+    localtime_r(&after, &last);
+    bool firstDay = OverlayClock.tm_year == first.tm_year && OverlayClock.tm_yday == first.tm_yday;
+    bool lastDay = OverlayClock.tm_year == last.tm_year && OverlayClock.tm_yday == last.tm_yday;
+    EXPECT_TRUE(firstDay || lastDay) << "day " << OverlayClock.tm_yday << " of " << 1900 + OverlayClock.tm_year;
 }
 
 static std::string FileText(const char* path) {

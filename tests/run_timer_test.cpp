@@ -205,12 +205,15 @@ TEST_F(RunTimerTest, KillDuringSaveLeavesTheOldOrTheNewRecordWhole) {
     for (int kill = 0; kill < 40; kill++) {
         intptr_t saver = _spawnl(_P_NOWAIT, self, self, "--gtest_filter=RunTimerSaver.SavesUntilKilled", nullptr);
         ASSERT_NE(saver, -1);
-        // A program takes a while to start (longer under Wine): the first saver gets time to
-        // write once, the others are killed at random moments of their saving.
-        Sleep(rand() % 60 + (previous == start ? 1500 : 150));
+        // A program takes a while to start (longer under Wine): the first saver is let write
+        // once, the others are given a moment to start and killed at random moments of their
+        // saving (one killed before it saves leaves the record as it was, which holds too).
+        bool first = previous == start, saving = !first || WaitForFirstSave(start);
+        Sleep(rand() % 60 + (first ? 0 : 150));
         ASSERT_TRUE(TerminateProcess((HANDLE)saver, 9));
         WaitForSingleObject((HANDLE)saver, INFINITE);
         CloseHandle((HANDLE)saver);
+        ASSERT_TRUE(saving) << "the first saver wrote no record in two minutes";
 
         ASSERT_NO_FATAL_FAILURE(ExpectWholeRecordAfterKill(kill, &previous));
     }

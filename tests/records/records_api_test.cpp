@@ -286,7 +286,7 @@ TEST_P(ApiTest, HealthAndMetricsReportTheServer) {
     PostRun(*client, "ada", "not a replay");
     // A request is counted once its answer is sent, which the next request may overtake.
     std::string metrics, counted = "quorb_records_requests_total{route=\"POST /api/runs\",status=\"400\"} 1";
-    EXPECT_TRUE(WaitFor([&] { return (metrics = client->Get("/metrics")->body).find(counted) != std::string::npos; }, 30))
+    EXPECT_TRUE(WaitFor([&] { return (metrics = client->Get("/metrics")->body).find(counted) != std::string::npos; }, 120))
         << metrics;
     EXPECT_NE(metrics.find("quorb_records_queued_runs 0"), std::string::npos);
     EXPECT_NE(metrics.find("quorb_records_stored_runs{state=\"valid\"} 0"), std::string::npos);

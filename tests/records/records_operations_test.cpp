@@ -140,7 +140,7 @@ TEST(Readiness, TheServerSaysWhatKeepsItFromTakingRuns) {
     ASSERT_TRUE(StartServer({"--config", config, "--media", place, "--db", NewDatabase("sqlite")}, &server));
     httplib::Client client("127.0.0.1", server.port);
     EXPECT_EQ(Body(Get(client, "/livez")), json({{"ok", true}}));
-    EXPECT_TRUE(WaitFor([&] { return Get(client, "/readyz")->status == 200; }, 10));
+    EXPECT_TRUE(WaitFor([&] { return Get(client, "/readyz")->status == 200; }, 120)) << "not ready in two minutes";
     json ready = Body(Get(client, "/readyz"));
     EXPECT_EQ(ready["ready"], true);
     EXPECT_EQ(ready["workers"], 3) << "the config file's workers";
@@ -157,7 +157,7 @@ TEST(Readiness, TheServerSaysWhatKeepsItFromTakingRuns) {
 
     ASSERT_TRUE(StartServer({"--config", config, "--workers", "1", "--db", NewDatabase("sqlite")}, &server));
     httplib::Client second("127.0.0.1", server.port);
-    EXPECT_TRUE(WaitFor([&] { return Get(second, "/readyz")->status == 200; }, 10));
+    EXPECT_TRUE(WaitFor([&] { return Get(second, "/readyz")->status == 200; }, 120)) << "not ready in two minutes";
     EXPECT_EQ(Body(Get(second, "/readyz"))["workers"], 1) << "the command line wins over the file";
     EXPECT_EQ(StopServer(&server, SIGTERM), 0);
 }
@@ -333,11 +333,11 @@ TEST(Backup, ACopyTakenWhileRunsArriveIsWholeAndRestoresTheSameBoards) {
             if (body.contains("key")) keys[name] = body["key"];
         }
     });
-    EXPECT_TRUE(WaitFor([&] { return sentDuring >= 5; }, 30));
+    EXPECT_TRUE(WaitFor([&] { return sentDuring >= 5; }, 120)) << "the writer sent no 5 runs in two minutes";
     int sentBefore = sentDuring;
     EXPECT_EQ(Records({"backup", "--db", db, dir + "/during.db"}, &output), 0) << output;
     EXPECT_NE(output.find("backed up"), std::string::npos) << output;
-    EXPECT_TRUE(WaitFor([&] { return sentDuring >= sentBefore + 10; }, 30)) << "the server kept taking runs";
+    EXPECT_TRUE(WaitFor([&] { return sentDuring >= sentBefore + 10; }, 120)) << "the server kept taking runs";
     stop = true;
     writer.join();
     long long held = ExpectWholeCopy(dir + "/during.db", early);

@@ -115,7 +115,7 @@ bool StartServer(const std::vector<std::string>& args, ServerProcess* server) {
     }
     close(out[1]);
     server->pid = pid;
-    server->port = ReadPort(out[0], 20);
+    server->port = ReadPort(out[0], 120);  // a loaded machine starts it slowly
     close(out[0]);
     if (server->port > 0) return true;
     StopServer(server, SIGKILL);

@@ -8,6 +8,19 @@
 #include "frontend/run_timer.h"
 #include "test_support.h"
 
+// Polls besttime.dat until it no longer holds `start`, that is until the saver started beside
+// the test has written once; false when it has not after two minutes of polls (a saver that
+// cannot start or cannot write).
+inline bool WaitForFirstSave(int start) {
+    const std::string untouched = std::to_string(start) + "\n";
+    for (int polls = 0; polls < 12000; polls++) {
+        std::string record = ReadFileBytes("besttime.dat");
+        if (!record.empty() && record != untouched) return true;
+        SDL_Delay(10);
+    }
+    return false;
+}
+
 // besttime.dat after kill number `kill`: one whole decimal record, never worse than *previous,
 // and the one the game reads back; *previous becomes it.
 inline void ExpectWholeRecordAfterKill(int kill, int* previous) {
