@@ -192,14 +192,25 @@ TEST_F(SoundEdgeTest, AHundredDeathsInOneFrameStartOneSound) {
 }
 
 // The frequent sounds come in variants: never the same one twice in a row, and every one heard.
+// Starts the sound on a silent mixer as soon as its spacing allows: the spacing is counted in the
+// sound mixed, which a loaded machine's audio thread may lay down slower than the wall clock runs.
+// False after two minutes of refusals.
+bool PlayOnceSpaced(int event) {
+    Mix_HaltChannel(-1);
+    for (int tries = 0; tries < 24000; tries++) {
+        PlaySound(event, false, 0, 0);
+        if (Mix_Playing(-1) > 0) return true;
+        SDL_Delay(5);
+    }
+    return false;
+}
+
 TEST_F(SoundEdgeTest, VariantsTakeTurnsWithoutRepeatingTheLast) {
     std::vector<Mix_Chunk*> played;
     for (int k = 0; k < 20; k++) {
-        Mix_HaltChannel(-1);
-        PlaySound(SoundShot, false, 0, 0);
+        ASSERT_TRUE(PlayOnceSpaced(SoundShot)) << "shot " << k;
         for (int channel = 0; channel < 16; channel++)
             if (Mix_Playing(channel)) played.push_back(Mix_GetChunk(channel));
-        SDL_Delay(60);  // past the spacing of shots
     }
     ASSERT_EQ(played.size(), 20u);
     for (size_t k = 1; k < played.size(); k++) EXPECT_NE(played[k], played[k - 1]) << k;
@@ -235,11 +246,7 @@ TEST_F(SoundEdgeTest, ABrokenSoundFileIsSilentAndNamedOnce) {
         EXPECT_EQ(LoadedVariants(SoundHit), 3);
         EXPECT_NE(said.find("Media/Game/sounds/shot_2.wav"), std::string::npos) << said;
         EXPECT_EQ(said.find("shot_1"), std::string::npos) << said;
-        for (int k = 0; k < 6; k++) {
-            PlaySound(SoundShot, false, 0, 0);
-            EXPECT_GE(Mix_Playing(-1), 1) << "shot " << k;
-            SDL_Delay(60);  // past the spacing of shots, so that each may play
-        }
+        for (int k = 0; k < 6; k++) EXPECT_TRUE(PlayOnceSpaced(SoundShot)) << "shot " << k;
         Mix_HaltChannel(-1);
     }
 }

@@ -128,14 +128,14 @@ void OpenSound() {
     for (int event = 0; event < SoundEventCount; event++) LoadEvent(event);
 }
 
-// Any loaded variant but the last one played.
+// Any loaded variant but the last one played (kept as the last only once it plays, so that a
+// start refused by the voice limits cannot bring the same variant twice in a row).
 static int PickVariant(int event) {
     int count = Variants[event];
     if (count < 2) return 0;
     PickState = PickState * 1664525u + 1013904223u;
     int step = 1 + (int)((PickState >> 16) % (unsigned)(count - 1));
-    LastVariant[event] = (LastVariant[event] + step) % count;
-    return LastVariant[event];
+    return (LastVariant[event] + step) % count;
 }
 
 // The sounds heard from the game as it stands; outside a game, from the middle of the screen.
@@ -173,6 +173,7 @@ void PlaySound(int event, bool placed, float x, float y) {
     if (choice.voice < 0) return;
     StartChannel(choice.voice, Chunks[event][variant], choice.gain, place.pan);
     StartVoice(Table, request, choice);
+    LastVariant[event] = variant;
 }
 
 void FollowMute() {
