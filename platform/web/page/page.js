@@ -288,9 +288,12 @@
 
   function StartMusicOnGesture() {
     if (music && musicWanted && music.paused) music.play().catch(function () {});
+    // The sound effects may start from here on too (sounds.js).
+    window.quorbSounds.wake();
   }
 
   // The game owns the choice (M, the settings); the button shows it and asks the game to change it.
+  // It is the sound's switch: music and sound effects alike.
   var musicMutedShown = null;
 
   function ShowMusicState() {
@@ -299,7 +302,7 @@
     musicMutedShown = muted;
     musicButton.classList.toggle('muted', muted);
     musicButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
-    musicButton.title = muted ? 'Music off: click or M turns it on' : 'Music on: click or M turns it off';
+    musicButton.title = muted ? 'Sound off: click or M turns it on' : 'Sound on: click or M turns it off';
   }
 
   function ToggleMusic() {
@@ -545,6 +548,8 @@
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
     };
+    // The sound effects' imports (sounds.js).
+    for (var hook in window.quorbSounds.hooks) window.Module[hook] = window.quorbSounds.hooks[hook];
     ListenForInput();
     var script = document.createElement('script');
     script.src = 'quorb.js';
