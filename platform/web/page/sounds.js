@@ -168,6 +168,7 @@ window.quorbSounds = (function () {
   function Stats() {
     return {
       state: context ? context.state : 'none',
+      clock: context ? context.currentTime : 0,
       started: started,
       heard: heard,
       playing: channels.filter(function (c) { return c && c.source; }).length,
