@@ -3,9 +3,11 @@
 #include "shell/display_hooks.h"
 #include "shell/records_hooks.h"
 #include "shell/replay_hooks.h"
+#include "shell/sound_hooks.h"
 
 ReplayHookSet ReplayHooks;
 bool ReplayPlayingBack = false;
 DeviceHookSet DeviceHooks;
 DisplayHookSet DisplayHooks;
 RecordsHookSet RecordsHooks;
+SoundHookSet SoundHooks;

@@ -5,6 +5,7 @@
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
 #include "shell/media.h"
+#include "shell/sound_hooks.h"
 #include "sim/player.h"
 #include "sim/weapon.h"
 #include "sim/zombies.h"
@@ -50,8 +51,12 @@ void UpdateGame() {
     if (!AnyZombieLeft()) {
         SaveBestTime();
         ScreenState = MainMenu;
+        AnnounceSound(SoundWon);
     }
-    if (PlayerActor->health == 0) ScreenState = MainMenu;
+    if (PlayerActor->health == 0) {
+        ScreenState = MainMenu;
+        AnnounceSound(SoundLost);
+    }
 }
 
 void StampMark(const RotationSheet& sheet, float angle, float x, float y) {

@@ -1,0 +1,146 @@
+#include "sound/sound.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "shell/preferences.h"
+#include "sound/mixing.h"
+#include "world/actors.h"
+#include "world/new_game.h"
+
+enum { MaxVariants = 4 };
+
+// The files of each event under Media/Game/sounds/: NAME.wav alone, or NAME_1.wav to NAME_N.wav.
+struct SoundFiles {
+    const char* name;
+    int variants;
+};
+
+static const SoundFiles Files[SoundEventCount] = {
+    {"shot", 4}, {"wall", 3}, {"hit", 3}, {"death", 4}, {"hurt", 3},
+    {"heartbeat", 1}, {"won", 1}, {"lost", 1}, {"click", 1},
+};
+
+static Mix_Chunk* Chunks[SoundEventCount][MaxVariants];
+static SoundShape Shapes[SoundEventCount][MaxVariants];
+static int Variants[SoundEventCount];      // loaded, in order, from the first
+static int LastVariant[SoundEventCount];   // so the next differs
+static int Voices = 0;                     // the channels taken, at most SoundVoiceCount
+static VoiceTable Table = EmptyVoiceTable(0);
+static uint32_t PickState = 12345;         // the sounds' own numbers: the game's rand is left alone
+
+int LoadedVariants(int event) { return event >= 0 && event < SoundEventCount ? Variants[event] : 0; }
+
+// The mixer converts every chunk to its own format; the peaks are read from what it will play.
+static void MeasureChunk(const Mix_Chunk* chunk, SoundShape* shape) {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    if ((format == AUDIO_S16SYS) && rate > 0 && channels > 0) {
+        MeasureShape((const int16_t*)chunk->abuf, (long)(chunk->alen / 2), channels, rate, shape);
+        return;
+    }
+    // Another format: the whole length counted at full scale, which is never too little.
+    long bytesPerStep = (long)(rate > 0 ? rate : 22050) * (channels > 0 ? channels : 2) * PeakStepMs / 1000;
+    long steps = chunk->alen / bytesPerStep + 1;
+    shape->steps = steps < MaxPeakSteps ? (int)steps : MaxPeakSteps;
+    for (int k = 0; k < shape->steps; k++) shape->peakFrom[k] = 1;
+}
+
+static void LoadEvent(int event) {
+    const SoundFiles& files = Files[event];
+    for (int v = 0; v < files.variants; v++) {
+        char path[96];
+        if (files.variants == 1) snprintf(path, sizeof path, "Media/Game/sounds/%s.wav", files.name);
+        else snprintf(path, sizeof path, "Media/Game/sounds/%s_%d.wav", files.name, v + 1);
+        Mix_Chunk* chunk = Mix_LoadWAV(path);
+        if (!chunk) {
+            fprintf(stderr, "quorb: cannot load the sound %s (%s); it stays silent\n", path, Mix_GetError());
+            continue;
+        }
+        int at = Variants[event]++;
+        Chunks[event][at] = chunk;
+        MeasureChunk(chunk, &Shapes[event][at]);
+    }
+}
+
+// What an earlier start loaded goes: the mixer may now be open in another format.
+static void FreeSounds() {
+    for (int event = 0; event < SoundEventCount; event++) {
+        for (int v = 0; v < Variants[event]; v++) Mix_FreeChunk(Chunks[event][v]);
+        Variants[event] = 0;
+    }
+    Voices = 0;
+    Table = EmptyVoiceTable(0);
+}
+
+void OpenSound() {
+    FreeSounds();
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) return;
+    Voices = Mix_AllocateChannels(SoundVoiceCount);
+    if (Voices > SoundVoiceCount) Voices = SoundVoiceCount;
+    Table = EmptyVoiceTable(Voices);
+    for (int event = 0; event < SoundEventCount; event++) LoadEvent(event);
+}
+
+// Any loaded variant but the last one played.
+static int PickVariant(int event) {
+    int count = Variants[event];
+    if (count < 2) return 0;
+    PickState = PickState * 1664525u + 1013904223u;
+    int step = 1 + (int)((PickState >> 16) % (unsigned)(count - 1));
+    LastVariant[event] = (LastVariant[event] + step) % count;
+    return LastVariant[event];
+}
+
+// The sounds heard from the game as it stands; outside a game, from the middle of the screen.
+static Listener CurrentListener() {
+    Listener listener = {CameraX, CameraY, CameraZoom, CameraX, CameraY};
+    if (PlayerActor) listener.playerX = PlayerActor->x, listener.playerY = PlayerActor->y;
+    return listener;
+}
+
+// The table forgets voices the mixer has finished with sooner than their shapes say.
+static void ForgetFinishedVoices() {
+    for (int i = 0; i < Voices; i++)
+        if (Table.voices[i].event >= 0 && !Mix_Playing(i)) Table.voices[i].event = -1;
+}
+
+static void StartChannel(int channel, Mix_Chunk* chunk, float gain, float pan) {
+    if (Mix_Playing(channel)) Mix_HaltChannel(channel);
+    Mix_Volume(channel, (int)lrintf(gain * MIX_MAX_VOLUME));
+    int left = (int)lrintf(255 * std::fmin(1.0f, 1 - pan)), right = (int)lrintf(255 * std::fmin(1.0f, 1 + pan));
+    Mix_SetPanning(channel, (Uint8)left, (Uint8)right);
+    Mix_PlayChannel(channel, chunk, 0);
+}
+
+void PlaySound(int event, bool placed, float x, float y) {
+    if (event < 0 || event >= SoundEventCount || Variants[event] == 0) return;
+    float level = SoundMixLevel();
+    if (!(level > 0)) return;
+    SoundPlace place = {true, 1, 0};
+    if (placed) place = PlaceSound(x, y, CurrentListener());
+    if (!place.audible) return;
+    int variant = PickVariant(event);
+    SoundRequest request = {event, &Shapes[event][variant], level * place.gain, SDL_GetTicks()};
+    ForgetFinishedVoices();
+    VoiceChoice choice = ChooseVoice(Table, request);
+    if (choice.voice < 0) return;
+    StartChannel(choice.voice, Chunks[event][variant], choice.gain, place.pan);
+    StartVoice(Table, request, choice);
+}
+
+void FollowMute() {
+    if (!MusicMuted || Voices == 0) return;
+    Mix_HaltChannel(-1);
+    Table = EmptyVoiceTable(Voices);
+}
+
+void InstallSound() {
+    SoundHooks.open = OpenSound;
+    SoundHooks.play = PlaySound;
+    SoundHooks.muteChanged = FollowMute;
+}
