@@ -4,6 +4,7 @@
 // samples handed to the page once, as floats.
 #include "SDL_mixer.h"
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -23,14 +24,14 @@ extern void WebSetChannelLevel(int channel, double volume, int left, int right);
 static int MusicVolume = MIX_MAX_VOLUME;
 static int AudioOpenCount;
 
-// What the game opened the audio with; SDL_mixer's defaults where it asked for none.
+// What the game opened the audio with, SDL_mixer's defaults where it asked for none; the
+// samples are always 16-bit, the one format the chunks are kept in.
 typedef struct AudioSpec {
     int frequency;
-    Uint16 format;
     int channels;
 } AudioSpec;
 
-static AudioSpec OpenedSpec = { 22050, AUDIO_S16SYS, 2 };
+static AudioSpec OpenedSpec = { 22050, 2 };
 
 // A channel as the game set it: its volume, its panning and the chunk it last played.
 typedef struct SoundChannel {
@@ -47,10 +48,9 @@ static int ChannelsMade;
 
 int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize)
 {
-    (void)chunksize;
+    (void)format, (void)chunksize;
     if (frequency > 0) OpenedSpec.frequency = frequency;
-    if (format != 0) OpenedSpec.format = format;
-    if (channels > 0) OpenedSpec.channels = channels;
+    if (channels > 0) OpenedSpec.channels = channels > 2 ? 2 : channels;
     if (!ChannelsMade) Mix_AllocateChannels(MIX_CHANNELS);
     ChannelsMade = 1;
     AudioOpenCount++;
@@ -60,7 +60,7 @@ int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize)
 int Mix_QuerySpec(int *frequency, Uint16 *format, int *channels)
 {
     if (frequency) *frequency = OpenedSpec.frequency;
-    if (format) *format = OpenedSpec.format;
+    if (format) *format = AUDIO_S16SYS;
     if (channels) *channels = OpenedSpec.channels;
     return AudioOpenCount;
 }
@@ -187,6 +187,28 @@ static float *PlanarSamples(RiffChunk data, int frames, WavFormat format)
     return samples;
 }
 
+// The samples in the opened format, as SDL_mixer's own chunks hold them for the game to read:
+// 16-bit, interleaved, at the opened rate (the nearest earlier sample) and channels (mono
+// doubled, or stereo's mean).
+static Sint16 *OpenedSamples(const float *samples, int frames, int channels, int rate, Uint32 *bytes)
+{
+    int outFrames = (int)((double)frames * OpenedSpec.frequency / rate);
+    int outChannels = OpenedSpec.channels;
+    if (outFrames < 1) outFrames = 1;
+    Sint16 *out = malloc(sizeof(Sint16) * outFrames * outChannels);
+    if (!out) return NULL;
+    for (int j = 0; j < outFrames; j++) {
+        int i = (int)((double)j * rate / OpenedSpec.frequency);
+        for (int c = 0; c < outChannels; c++) {
+            float v = outChannels < channels ? (samples[i] + samples[frames + i]) / 2 : samples[(c % channels) * frames + i];
+            long s = lrintf(v * 32768);
+            out[j * outChannels + c] = (Sint16)(s > 32767 ? 32767 : s < -32768 ? -32768 : s);
+        }
+    }
+    *bytes = sizeof(Sint16) * outFrames * outChannels;
+    return out;
+}
+
 // The chunk of a whole WAV file, with its samples handed to the page; null with SDL's error.
 static Mix_Chunk *ChunkOfWav(const Uint8 *file, Uint32 length)
 {
@@ -207,14 +229,15 @@ static Mix_Chunk *ChunkOfWav(const Uint8 *file, Uint32 length)
     int frames = data.size / (format.bytesPerSample * format.channels);
     float *samples = frames > 0 ? PlanarSamples(data, frames, format) : NULL;
     Mix_Chunk *chunk = samples ? calloc(1, sizeof(Mix_Chunk)) : NULL;
-    if (!chunk) {
+    if (chunk) chunk->abuf = (Uint8 *)OpenedSamples(samples, frames, format.channels, format.rate, &chunk->alen);
+    if (!chunk || !chunk->abuf) {
+        free(chunk);
         free(samples);
         SDL_SetError(frames > 0 ? "Out of memory" : "WAV file without samples");
         return NULL;
     }
     chunk->allocated = 1;
     chunk->volume = MIX_MAX_VOLUME;
-    chunk->alen = (Uint32)((double)frames * OpenedSpec.frequency / format.rate) * 4;
     chunk->webSound = WebLoadSound(samples, frames, format.channels, format.rate);
     free(samples);
     return chunk;
@@ -241,6 +264,7 @@ void Mix_FreeChunk(Mix_Chunk *chunk)
         if (Channels[i].chunk == chunk) Mix_HaltChannel(i);
     }
     WebFreeSound(chunk->webSound);
+    free(chunk->abuf);
     free(chunk);
 }
 

@@ -57,19 +57,27 @@ function Tone(seconds, amplitude = 0.5, hz = 440) {
 
 const Ramp = [0, 16384, -16384, 32767, -32768, 1];
 
-// What the web mixer loads and what it refuses. A loaded file's first samples are as it holds them.
+// What the web mixer loads and what it refuses. A loaded file's first samples are as the page's
+// buffer holds them (first) and as the chunk holds them for the game to read, 16-bit stereo at
+// the game's 22050 Hz (opened, with its length in bytes).
+const RampOpened = [0, 0, 16384, 16384, -16384, -16384, 32767, 32767, -32768, -32768, 1, 1];
 const WavCases = [
     { name: '16-bit mono', bytes: Wav({ samples: Ramp }), loads: { frames: 6, channels: 1, rate: 22050,
-                                                                   first: [0, 0.5, -0.5, 32767 / 32768] } },
+                                                                   first: [0, 0.5, -0.5, 32767 / 32768] },
+      opened: RampOpened, openedBytes: 24 },
     { name: '8-bit unsigned', bytes: Wav({ bits: 8, samples: [128, 192, 64, 255, 0] }),
-      loads: { frames: 5, channels: 1, rate: 22050, first: [0, 0.5, -0.5, 127 / 128] } },
-    { name: '16-bit stereo at 44100 Hz', bytes: Wav({ channels: 2, rate: 44100, samples: Ramp }),
-      loads: { frames: 3, channels: 2, rate: 44100, first: [0, -0.5, -1] } },
+      loads: { frames: 5, channels: 1, rate: 22050, first: [0, 0.5, -0.5, 127 / 128] },
+      opened: [0, 0, 16384, 16384, -16384, -16384, 32512, 32512, -32768, -32768], openedBytes: 20 },
+    { name: '16-bit stereo at 44100 Hz', bytes: Wav({ channels: 2, rate: 44100, samples: [...Ramp, 7, 9] }),
+      loads: { frames: 4, channels: 2, rate: 44100, first: [0, -0.5, -1, 7 / 32768] },
+      opened: [0, 16384, -32768, 1], openedBytes: 8 },
     { name: 'an odd-length chunk before the data, and a longer format chunk',
       bytes: Wav({ fmtExtra: 2, chunks: [['LIST', Buffer.from('abc')]], samples: Ramp }),
-      loads: { frames: 6, channels: 1, rate: 22050, first: [0, 0.5, -0.5, 32767 / 32768] } },
+      loads: { frames: 6, channels: 1, rate: 22050, first: [0, 0.5, -0.5, 32767 / 32768] },
+      opened: RampOpened, openedBytes: 24 },
     { name: 'an odd last byte of data', bytes: Wav({ bits: 8, samples: [128, 192, 64] }),
-      loads: { frames: 3, channels: 1, rate: 22050, first: [0, 0.5, -0.5] } },
+      loads: { frames: 3, channels: 1, rate: 22050, first: [0, 0.5, -0.5] },
+      opened: [0, 0, 16384, 16384, -16384, -16384], openedBytes: 12 },
     { name: 'data cut short', bytes: Wav({ samples: Ramp, dataSize: 100 }), loads: null },
     { name: 'not RIFF', bytes: Wav({ riff: 'RIFX', samples: Ramp }), loads: null },
     { name: 'not WAVE', bytes: Wav({ wave: 'AVI ', samples: Ramp }), loads: null },
@@ -176,8 +184,11 @@ async function MixerScenarios(server, { Check, Expect, WithBrowser, ExpectNoPage
                     const before = quorbSounds.stats().lastLoaded;
                     const chunk = soundTest.load(${JSON.stringify(file)}, ${c.bytes ? `'${c.bytes.toString('base64')}'` : 'null'});
                     const after = quorbSounds.stats().lastLoaded;
+                    // The chunk's abuf and alen, as SDL_mixer lays them out after its first int.
+                    const abuf = chunk && Module.HEAP32[(chunk >> 2) + 1], alen = chunk && Module.HEAPU32[(chunk >> 2) + 2];
+                    const opened = chunk ? Array.from(Module.HEAP16.subarray(abuf >> 1, (abuf >> 1) + Math.min(alen >> 1, 16))) : null;
                     if (chunk) soundTest.call('Mix_FreeChunk', chunk);
-                    return { chunk, loaded: after !== before && after ? after : null };
+                    return { chunk, loaded: after !== before && after ? after : null, opened, alen };
                 })()`);
                 if (!c.loads) {
                     if (result.chunk !== 0) wrong.push(`${c.name}: loaded`);
@@ -187,6 +198,9 @@ async function MixerScenarios(server, { Check, Expect, WithBrowser, ExpectNoPage
                 const same = got && got.frames === c.loads.frames && got.channels === c.loads.channels &&
                     got.rate === c.loads.rate && c.loads.first.every((v, k) => Math.abs(got.first[k] - v) < 1e-6);
                 if (!result.chunk || !same) wrong.push(`${c.name}: ${result.chunk ? JSON.stringify(got) : 'refused'}`);
+                else if (result.alen !== c.openedBytes || result.opened.join() !== c.opened.join()) {
+                    wrong.push(`${c.name}: the chunk holds ${result.alen} bytes, ${result.opened.join(' ')}`);
+                }
             }
             Expect(!wrong.length, wrong.join('; '));
             return `${WavCases.length} files`;

@@ -12,6 +12,9 @@ extern "C" {
 typedef struct _Mix_Music Mix_Music;
 
 #define MIX_MAX_VOLUME 128
+/* SDL_mixer's errors are SDL's. */
+#define Mix_SetError SDL_SetError
+#define Mix_GetError SDL_GetError
 /* How many channels there are until the game allocates others, as in SDL_mixer. */
 #define MIX_CHANNELS 8
 /* The most channels the page mixes. */
@@ -20,8 +23,8 @@ typedef struct _Mix_Music Mix_Music;
 /* A loaded sound: SDL_mixer's fields, plus the page's number for its decoded buffer. */
 typedef struct Mix_Chunk {
     int allocated;  /* 1: freed with the chunk */
-    Uint8 *abuf;    /* always null here: the samples live in the page */
-    Uint32 alen;    /* its length in bytes of 16-bit stereo at the opened rate */
+    Uint8 *abuf;    /* the samples in the opened format, as SDL_mixer keeps them; the page plays its own */
+    Uint32 alen;    /* their length in bytes */
     Uint8 volume;   /* 0 to MIX_MAX_VOLUME */
     int webSound;   /* the page's buffer, 0 when the page keeps none (no Web Audio) */
 } Mix_Chunk;
