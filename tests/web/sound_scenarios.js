@@ -396,9 +396,29 @@ async function GameSoundScenarios(server, h) {
     });
 }
 
+// A browser without Web Audio: the files load, nothing plays, the game goes on.
+async function SilentBrowserScenario(server, h) {
+    await h.WithBrowser({ width: 800, height: 600 }, async (session) => {
+        await h.Check('sounds: without Web Audio a game plays on, silent', async () => {
+            await session.client.Page.addScriptToEvaluateOnNewDocument({
+                source: 'delete window.AudioContext; delete window.webkitAudioContext; delete window.AudioBuffer;' });
+            await b.Navigate(session, server.url);
+            await b.WaitFor(session, `window.quorb && window.quorb.frameCount() > ${h.MenuFrames}`, 60000, 'the menu');
+            const r = await h.MeasureInGame(session, () => HoldFireAndListen(session, h), Fired);
+            const stats = await Stats(session);
+            h.Expect(Fired(r), `the player did not fire: ${Describe(r)}`);
+            h.Expect(stats.state === 'none' && stats.started === 0, `the audio is ${stats.state}, ${stats.started} started`);
+            h.Expect(await b.Evaluate(session, 'window.quorb.running()'), 'the game stopped');
+            h.ExpectNoPageErrors(session);
+            return Describe(r);
+        });
+    });
+}
+
 async function SoundScenarios(server, h) {
     await MixerScenarios(server, h);
     await GameSoundScenarios(server, h);
+    await SilentBrowserScenario(server, h);
 }
 
 module.exports = { SoundScenarios };

@@ -288,8 +288,6 @@
 
   function StartMusicOnGesture() {
     if (music && musicWanted && music.paused) music.play().catch(function () {});
-    // The sound effects may start from here on too (sounds.js).
-    window.quorbSounds.wake();
   }
 
   // The game owns the choice (M, the settings); the button shows it and asks the game to change it.

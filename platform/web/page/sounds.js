@@ -1,7 +1,8 @@
 // The game's sound effects in the page: the web mixer's channels (web_mixer.c) played through
 // Web Audio. Each channel is a buffer source through its own gain and stereo panner into one
 // output. Browsers let a page make no sound before the player's first click, touch or key, so
-// the audio starts there (page.js calls wake) and a sound asked for before it is not heard.
+// the audio starts at the first one anywhere on the page (the Replays button's too, so that a
+// replay watched before any game is heard), and a sound asked for before it is not heard.
 'use strict';
 
 window.quorbSounds = (function () {
@@ -180,8 +181,12 @@ window.quorbSounds = (function () {
     };
   }
 
+  // The events browsers count as the player's gesture, on a touch screen too; whichever comes first.
+  ['pointerdown', 'pointerup', 'touchend', 'keydown', 'click'].forEach(function (type) {
+    window.addEventListener(type, Wake, { capture: true, passive: true });
+  });
+
   return {
-    wake: Wake,
     stats: Stats,
     // Module's imports for the web mixer (quorb_library.js).
     hooks: {
