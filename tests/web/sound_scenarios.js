@@ -157,7 +157,8 @@ async function MixerScenarios(server, { Check, Expect, WithBrowser, ExpectNoPage
             // A click on the menu clear of its buttons: the player's first gesture.
             await ClickGamePixel(session, MenuPointer.x, MenuPointer.y);
             await b.WaitFor(session, 'quorbSounds.stats().state === "running"', 60000, 'the audio to run after a click');
-            return `the page\u2019s audio then ${(await Stats(session)).state}`;
+            const then = await Stats(session);
+            return `the page\u2019s audio then ${then.state}, ${then.latencyMs.toFixed(1)} ms from a start to the output`;
         });
 
         await Check('sounds: a played WAV file is heard through the browser\'s audio until it ends', async () => {

@@ -170,6 +170,8 @@ window.quorbSounds = (function () {
     return {
       state: context ? context.state : 'none',
       clock: context ? context.currentTime : 0,
+      // How long after its start a sound reaches the speakers, as the browser tells it.
+      latencyMs: context ? ((context.baseLatency || 0) + (context.outputLatency || 0)) * 1000 : null,
       started: started,
       heard: heard,
       playing: channels.filter(function (c) { return c && c.source; }).length,
