@@ -44,7 +44,7 @@ static const SoundChannel FreshChannel = { MIX_MAX_VOLUME, 255, 255, NULL };
 static SoundChannel Channels[MIX_CHANNEL_LIMIT];
 static int ChannelCount;
 static int ReservedCount;
-static int ChannelsMade;
+static int ChannelsMade;  // once the channels are made (by the open, or the game before it)
 
 int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize)
 {
@@ -52,7 +52,6 @@ int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksize)
     if (frequency > 0) OpenedSpec.frequency = frequency;
     if (channels > 0) OpenedSpec.channels = channels > 2 ? 2 : channels;
     if (!ChannelsMade) Mix_AllocateChannels(MIX_CHANNELS);
-    ChannelsMade = 1;
     AudioOpenCount++;
     return 0;
 }

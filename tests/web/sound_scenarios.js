@@ -5,6 +5,8 @@
 // button and brought back by M.
 'use strict';
 
+const childProcess = require('child_process');
+const fs = require('fs');
 const path = require('path');
 const b = require('./browser');
 
@@ -397,6 +399,33 @@ async function GameSoundScenarios(server, h) {
     });
 }
 
+// A replay watched in a fresh page, whose only gesture was opening the Replays control: the
+// bot's shots and kills are heard as the replay plays them.
+async function ReplaySoundScenario(server, h) {
+    await h.WithBrowser({ width: 900, height: 600 }, async (session) => {
+        await h.Check('sounds: a replay watched in the page is heard', async () => {
+            const file = path.join(h.folder, 'sounds.qreplay');
+            const made = childProcess.spawnSync(path.resolve(h.desktop, 'quorb-autoplay'),
+                ['--progress', '0', '--no-draw', '--seed', '4', '--frames', '300', '--record', file],
+                { cwd: h.folder, encoding: 'utf8' });
+            h.Expect(made.status === 0, `quorb-autoplay: ${made.stderr || made.error}`);
+            await b.Navigate(session, server.url);
+            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 60000,
+                            'the game');
+            await h.ClickElement(session, '#replays summary');
+            const base64 = fs.readFileSync(file).toString('base64');
+            await b.Evaluate(session, `window.quorbReplays.watch(Uint8Array.from(atob('${base64}'),
+                (c) => c.charCodeAt(0)), 'sounds.qreplay')`);
+            h.Expect(await b.Evaluate(session, 'window.quorbReplays.watching()'), 'the replay is not watched');
+            await b.WaitFor(session, 'window.quorbReplays.progress().ended', 120000, 'the replay to end');
+            const stats = await Stats(session);
+            h.Expect(stats.heard > 0, `the replay was silent: the audio ${stats.state}, ${stats.started} sources started`);
+            h.ExpectNoPageErrors(session);
+            return `${stats.heard} sounds heard`;
+        });
+    });
+}
+
 // A browser without Web Audio: the files load, nothing plays, the game goes on.
 async function SilentBrowserScenario(server, h) {
     await h.WithBrowser({ width: 800, height: 600 }, async (session) => {
@@ -419,6 +448,7 @@ async function SilentBrowserScenario(server, h) {
 async function SoundScenarios(server, h) {
     await MixerScenarios(server, h);
     await GameSoundScenarios(server, h);
+    await ReplaySoundScenario(server, h);
     await SilentBrowserScenario(server, h);
 }
 

@@ -702,7 +702,7 @@ async function Main() {
         // ---- Sound effects: the web mixer's calls with files of the test's own, then the game's.
         await SoundScenarios(server, { Check, Expect, WithBrowser, ExpectNoPageErrors, WaitFrames, MeasureInGame,
                                        ClickGamePixel, ClickElement, CountWhiteInPage, MenuPointer, MenuFrames,
-                                       WorldArea, Work });
+                                       WorldArea, Work, desktop: Options.desktop, folder: DesktopFolder() });
         await LargeWindowScenarios(server);
         // ---- Gamepads: the session again with scripted pads (pads.js).
         await PadScenarios(server, {
