@@ -4,7 +4,9 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "shell/preferences.h"
 #include "sound/mixing.h"
@@ -34,20 +36,32 @@ static uint32_t PickState = 12345;         // the sounds' own numbers: the game'
 
 int LoadedVariants(int event) { return event >= 0 && event < SoundEventCount ? Variants[event] : 0; }
 
-// The mixer converts every chunk to its own format; the peaks are read from what it will play.
-static void MeasureChunk(const Mix_Chunk* chunk, SoundShape* shape) {
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
-    if ((format == AUDIO_S16SYS) && rate > 0 && channels > 0) {
-        MeasureShape((const int16_t*)chunk->abuf, (long)(chunk->alen / 2), channels, rate, shape);
-        return;
-    }
-    // Another format: the whole length counted at full scale, which is never too little.
-    long bytesPerStep = (long)(rate > 0 ? rate : 22050) * (channels > 0 ? channels : 2) * PeakStepMs / 1000;
-    long steps = chunk->alen / bytesPerStep + 1;
-    shape->steps = steps < MaxPeakSteps ? (int)steps : MaxPeakSteps;
-    for (int k = 0; k < shape->steps; k++) shape->peakFrom[k] = 1;
+// The peaks are read from the file itself, the game's own 16-bit PCM: the mixer converts the
+// chunk to its format without making it louder, and a chunk's insides differ between the
+// mixers (the page's keeps none). A file of any other kind counts at full scale for as long as
+// it could last, which is never too little.
+static void MeasureFile(const char* path, SoundShape* shape) {
+    static int16_t samples[MaxPeakSteps * PeakStepMs * 48];  // 2.56 s at up to 48000 Hz, mono
+    shape->steps = MaxPeakSteps;
+    for (float& peak : shape->peakFrom) peak = 1;
+    FILE* file = fopen(path, "rb");
+    if (!file) return;
+    unsigned char header[44];
+    bool plain = fread(header, 1, sizeof header, file) == sizeof header && memcmp(header, "RIFF", 4) == 0 &&
+                 memcmp(header + 8, "WAVEfmt ", 8) == 0 && memcmp(header + 36, "data", 4) == 0 && header[20] == 1 &&
+                 header[21] == 0 && header[34] == 16 && header[35] == 0;
+    int channels = header[22] | header[23] << 8;
+    int rate = header[24] | header[25] << 8 | header[26] << 16 | header[27] << 24;
+    size_t count = plain ? fread(samples, 2, sizeof samples / 2, file) : 0;
+    fclose(file);
+    if (!plain || channels < 1 || rate < 1000 || rate > 48000 || count == 0) return;
+    // The samples are little-endian on disk; on a big-endian machine each is turned round.
+    const uint16_t one = 1;
+    if (*(const unsigned char*)&one == 0)
+        for (size_t i = 0; i < count; i++) samples[i] = (int16_t)((uint16_t)samples[i] >> 8 | (uint16_t)samples[i] << 8);
+    uint32_t dataBytes = header[40] | header[41] << 8 | header[42] << 16 | (uint32_t)header[43] << 24;
+    if (dataBytes > count * 2) return;  // longer than is measured: full scale throughout
+    MeasureShape(samples, (long)count, channels, rate, shape);
 }
 
 static void LoadEvent(int event) {
@@ -58,12 +72,12 @@ static void LoadEvent(int event) {
         else snprintf(path, sizeof path, "Media/Game/sounds/%s_%d.wav", files.name, v + 1);
         Mix_Chunk* chunk = Mix_LoadWAV(path);
         if (!chunk) {
-            fprintf(stderr, "quorb: cannot load the sound %s (%s); it stays silent\n", path, Mix_GetError());
+            fprintf(stderr, "quorb: cannot load the sound %s (%s); it stays silent\n", path, SDL_GetError());
             continue;
         }
         int at = Variants[event]++;
         Chunks[event][at] = chunk;
-        MeasureChunk(chunk, &Shapes[event][at]);
+        MeasureFile(path, &Shapes[event][at]);
     }
 }
 

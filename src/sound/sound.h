@@ -3,7 +3,7 @@
 #pragma once
 #include "shell/sound_hooks.h"
 
-// The sounds loaded: how many variants of each event, and whether the mixer is open.
+// How many variants of an event's sound are loaded (0 while no audio device is open).
 int LoadedVariants(int event);
 // Loads every sound and takes the mixer's channels; a sound that cannot be loaded stays
 // silent with one line on stderr. Nothing happens while no audio device is open.

@@ -65,7 +65,7 @@ static std::vector<float> Shot(int variant) {
 // A shot cutting into a wall: gritty crumbling, a hard knock and a scatter of small debris.
 static std::vector<float> Wall(int variant) {
     uint32_t seed = 2000u + (uint32_t)variant * 131u;
-    std::vector<float> out(Samples(0.3f));
+    std::vector<float> out(Samples(0.26f));
     LowPass grit, knockFilter;
     Slide knock;
     float grain = 0;
@@ -98,7 +98,7 @@ static std::vector<float> Hit(int variant) {
 // A zombie falling: a groan sliding down, roughened by noise, ending in a soft slump.
 static std::vector<float> Death(int variant) {
     uint32_t seed = 4000u + (uint32_t)variant * 173u;
-    float pitch = 0.82f + 0.09f * variant, length = 0.48f + 0.05f * variant;
+    float pitch = 0.82f + 0.09f * variant, length = 0.42f + 0.05f * variant;
     std::vector<float> out(Samples(length));
     LowPass throat1, throat2, breath, slumpFilter;
     Slide slump;
@@ -122,7 +122,7 @@ static std::vector<float> Death(int variant) {
 // The player wounded: a short pained grunt, a voice through two throat-like filters.
 static std::vector<float> Hurt(int variant) {
     uint32_t seed = 5000u + (uint32_t)variant * 211u;
-    std::vector<float> out(Samples(0.26f));
+    std::vector<float> out(Samples(0.22f));
     LowPass f1, f2, hiss;
     float phase = 0;
     for (size_t n = 0; n < out.size(); n++) {
@@ -168,7 +168,7 @@ static float NoteHz(int midi) { return 440.0f * powf(2.0f, (midi - 69) / 12.0f);
 
 // The game won: a rising D major arpeggio, its last note held.
 static std::vector<float> Won(int) {
-    std::vector<float> out(Samples(1.6f));
+    std::vector<float> out(Samples(1.25f));
     static const int notes[] = {62, 66, 69, 74, 78};
     for (int k = 0; k < 5; k++) Bell(out, Samples(0.11f * k), NoteHz(notes[k]), k == 4 ? 0.9f : 0.6f);
     return out;
@@ -176,7 +176,7 @@ static std::vector<float> Won(int) {
 
 // The game lost: a slow fall through D minor, dull and low.
 static std::vector<float> Lost(int) {
-    std::vector<float> out(Samples(1.8f));
+    std::vector<float> out(Samples(1.4f));
     static const int notes[] = {62, 57, 53, 50};
     for (int k = 0; k < 4; k++) Bell(out, Samples(0.28f * k), NoteHz(notes[k]), 0.7f);
     LowPass dull;
