@@ -45,7 +45,7 @@ static void TimePlay(int event, bool placed, float x, float y) {
 }
 
 // The worst frame with the sounds playing and without, in turn in one run, each timed alone (the
-// state restored untimed before it). "extra_us" is the median of the pairs' differences, what
+// state restored untimed before it), the order of each pair swapped from the last. "extra_us" is the median of the pairs' differences, what
 // the sounds add to the frame's path (a busy machine's noise is of its order); "play_us" the
 // time spent in the sound edge's calls themselves, per frame. The mixing itself runs on SDL's
 // audio thread, beside the frame.
@@ -60,9 +60,13 @@ static void BM_WorstFrameSoundsOnAgainstOff(benchmark::State& state) {
     PlayUs = 0;
     double on = 0, off = 0;
     std::vector<double> differences;
+    bool onFirst = true;
     for (auto _ : state) {
         double us[2];
-        for (int sounds = 1; sounds >= 0; sounds--) {
+        // Each pair in the other order from the last, so neither side always runs first.
+        onFirst = !onFirst;
+        for (int turn = 0; turn < 2; turn++) {
+            int sounds = onFirst ? 1 - turn : turn;
             RestoreFrameState(saved);
             SoundHooks.play = sounds ? TimePlay : nullptr;
             auto start = std::chrono::steady_clock::now();

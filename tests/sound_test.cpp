@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -188,6 +189,22 @@ TEST_F(SoundEdgeTest, AHundredDeathsInOneFrameStartOneSound) {
     CameraX = 1000, CameraY = 1000, CameraZoom = 1;
     for (int k = 0; k < 100; k++) PlaySound(SoundDeath, true, 900 + 2.0f * k, 1000);
     EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+// The frequent sounds come in variants: never the same one twice in a row, and every one heard.
+TEST_F(SoundEdgeTest, VariantsTakeTurnsWithoutRepeatingTheLast) {
+    std::vector<Mix_Chunk*> played;
+    for (int k = 0; k < 20; k++) {
+        Mix_HaltChannel(-1);
+        PlaySound(SoundShot, false, 0, 0);
+        for (int channel = 0; channel < 16; channel++)
+            if (Mix_Playing(channel)) played.push_back(Mix_GetChunk(channel));
+        SDL_Delay(60);  // past the spacing of shots
+    }
+    ASSERT_EQ(played.size(), 20u);
+    for (size_t k = 1; k < played.size(); k++) EXPECT_NE(played[k], played[k - 1]) << k;
+    std::sort(played.begin(), played.end());
+    EXPECT_EQ(std::unique(played.begin(), played.end()) - played.begin(), 4);
 }
 
 // A sound that cannot be read is named once and left silent; its siblings still play.
