@@ -1,6 +1,7 @@
-// The C side's imports from the page: the SDL driver's canvas and event queue, and the music.
-// The page script (page.js) supplies Module.canvas, Module.webEvents and the Module.present,
-// Module.music* hooks; in node none exist, and every import does nothing.
+// The C side's imports from the page: the SDL driver's canvas and event queue, the music and the
+// sound effects. The page's scripts supply Module.canvas, Module.webEvents and the
+// Module.present, Module.music* (page.js) and Module.sound* (sounds.js) hooks; in node none
+// exist, and every import does nothing.
 mergeInto(LibraryManager.library, {
   WebCanvasPresent: function () {
     return typeof document !== 'undefined' && Module['canvas'] ? 1 : 0;
@@ -39,5 +40,32 @@ mergeInto(LibraryManager.library, {
 
   WebHaltMusic: function () {
     if (Module['musicHalt']) Module['musicHalt']();
+  },
+
+  // The samples, one channel after the other, are copied by the page; 0: it keeps no sound.
+  WebLoadSound: function (samples, frames, channels, rate) {
+    if (!Module['soundLoad']) return 0;
+    return Module['soundLoad'](HEAPF32.subarray(samples >> 2, (samples >> 2) + frames * channels), frames, channels,
+                               rate);
+  },
+
+  WebFreeSound: function (sound) {
+    if (Module['soundFree']) Module['soundFree'](sound);
+  },
+
+  WebPlaySound: function (channel, sound, loops, ticks, volume, left, right) {
+    return Module['soundPlay'] ? Module['soundPlay'](channel, sound, loops, ticks, volume, left, right) : 0;
+  },
+
+  WebHaltSound: function (channel) {
+    if (Module['soundHalt']) Module['soundHalt'](channel);
+  },
+
+  WebSoundPlaying: function (channel) {
+    return Module['soundPlaying'] ? Module['soundPlaying'](channel) : 0;
+  },
+
+  WebSetChannelLevel: function (channel, volume, left, right) {
+    if (Module['soundLevel']) Module['soundLevel'](channel, volume, left, right);
   },
 });

@@ -11,6 +11,7 @@
 #include "shell/frame_loop.h"
 #include "shell/options.h"
 #include "shell/preferences.h"
+#include "sound/sound.h"
 
 extern "C" {
 
@@ -21,6 +22,7 @@ EMSCRIPTEN_KEEPALIVE int QuorbStart() {
     InstallDisplay();
     InstallDevices();
     InstallRecorder();
+    InstallSound();
     return StartUp(0) ? 1 : 0;
 }
 
@@ -45,9 +47,9 @@ EMSCRIPTEN_KEEPALIVE int QuorbFrame() {
     return 0;
 }
 
-// The page's music button: the same switch as M, kept with the settings.
+// The page's speaker button: the same switch as M (the music and the sounds), kept with the settings.
 EMSCRIPTEN_KEEPALIVE void QuorbToggleMusic() { ToggleMusicMute(); }
 
-// Whether the music is off now, for the button to show.
+// Whether the sound is off now, for the button to show.
 EMSCRIPTEN_KEEPALIVE int QuorbMusicMuted() { return MusicMuted ? 1 : 0; }
 }

@@ -21,6 +21,7 @@ const { TouchScenarios } = require('./touch_scenarios');
 const { OfflineScenarios } = require('./offline_scenarios');
 const { ReplayScenarios } = require('./test_replay');
 const { BoardScenarios } = require('./board_scenarios');
+const { SoundScenarios } = require('./sound_scenarios');
 
 function ParseArguments(argv) {
     const options = { site: 'build-web/site', desktop: 'build', work: 'build-web/tests',
@@ -698,6 +699,10 @@ async function Main() {
     const server = await b.ServeFolder(path.resolve(Options.site));
     try {
         await BrowserScenarios(server);
+        // ---- Sound effects: the web mixer's calls with files of the test's own, then the game's.
+        await SoundScenarios(server, { Check, Expect, WithBrowser, ExpectNoPageErrors, WaitFrames, MeasureInGame,
+                                       ClickGamePixel, ClickElement, CountWhiteInPage, MenuPointer, MenuFrames,
+                                       WorldArea, Work, desktop: Options.desktop, folder: DesktopFolder() });
         await LargeWindowScenarios(server);
         // ---- Gamepads: the session again with scripted pads (pads.js).
         await PadScenarios(server, {

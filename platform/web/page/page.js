@@ -291,6 +291,7 @@
   }
 
   // The game owns the choice (M, the settings); the button shows it and asks the game to change it.
+  // It is the sound's switch: music and sound effects alike.
   var musicMutedShown = null;
 
   function ShowMusicState() {
@@ -299,7 +300,7 @@
     musicMutedShown = muted;
     musicButton.classList.toggle('muted', muted);
     musicButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
-    musicButton.title = muted ? 'Music off: click or M turns it on' : 'Music on: click or M turns it off';
+    musicButton.title = muted ? 'Sound off: click or M turns it on' : 'Sound on: click or M turns it off';
   }
 
   function ToggleMusic() {
@@ -545,6 +546,8 @@
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
     };
+    // The sound effects' imports (sounds.js).
+    for (var hook in window.quorbSounds.hooks) window.Module[hook] = window.quorbSounds.hooks[hook];
     ListenForInput();
     var script = document.createElement('script');
     script.src = 'quorb.js';
