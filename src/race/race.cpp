@@ -61,6 +61,8 @@ bool RaceOn() {
     return HaveRace && RaceEnabled && (!ReplayPlayingBack || RaceAsked);
 }
 
+const GhostPath* RacedRun() { return HaveRace ? &RacedPath : nullptr; }
+
 // Copies what a path holds; the table beyond its points stays as it was.
 static void CopyPath(const GhostPath& from, GhostPath* to) {
     memcpy(to, &from, offsetof(GhostPath, points));
