@@ -12,14 +12,17 @@
 
 #include "autoplay.h"
 #include "frontend/run_timer.h"
+#include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
 #include "race/ghost_path.h"
 #include "race/race.h"
 #include "race/race_draw.h"
+#include "render/ground_canvas.h"
 #include "render/rotation_sheets.h"
 #include "replay/playback.h"
 #include "replay/recorder.h"
 #include "replay/world_facts.h"
+#include "shell/media.h"
 #include "shell/frame_loop.h"
 #include "shell/input.h"
 #include "shell/preferences.h"
@@ -273,9 +276,21 @@ TEST(RaceBotRunTest, WatchedAsAskedTheGhostStandsWhereThePlayerStandsAtChosenFra
 TEST(RaceHashTest, TheGameIsTheSameRacedOrNotAndItsPictureChangesOnlyWithTheGhostOn) {
     if (!StartInTempFolder()) GTEST_SKIP() << "the media have not been generated";
     PlayGame(Bot(2, 1500, false, "ghost.qreplay"));  // another seed's start, to race
+    // The ground's marks and place and the primed pointer stay for the next game: each of the
+    // games compared starts from the same.
+    SDL_Surface* ground = SDL_ConvertSurface(GroundCanvas, GroundCanvas->format, 0);
+    int groundX = CanvasOriginX, groundY = CanvasOriginY;
+    auto asAtFirst = [&] {
+        SDL_UpperBlit(ground, nullptr, GroundCanvas, nullptr);
+        CanvasOriginX = groundX, CanvasOriginY = groundY;
+        PointerPrimed = 1;
+    };
+    asAtFirst();
     GameSummary plain = PlayGame(Bot(1, 900, true, ""));
+    asAtFirst();
     InstallRace();
     char why[256] = "";
+    // Playing the raced replay headless leaves the ground as it found it.
     ASSERT_TRUE(LoadRace("ghost.qreplay", why, sizeof why)) << why;
     ToggleRace();
     ASSERT_FALSE(RaceOn());
@@ -283,7 +298,9 @@ TEST(RaceHashTest, TheGameIsTheSameRacedOrNotAndItsPictureChangesOnlyWithTheGhos
     EXPECT_NE(ReadFileBytes("settings.ini").find("race = off\n"), std::string::npos);
     ToggleRace();
     ASSERT_TRUE(RaceOn());
+    asAtFirst();
     GameSummary on = PlayGame(Bot(1, 900, true, "raced.qreplay"));
+    SDL_FreeSurface(ground);
     EXPECT_EQ(off.worldHash, plain.worldHash);
     EXPECT_EQ(on.worldHash, plain.worldHash);
     EXPECT_EQ(off.pictureHash, plain.pictureHash);

@@ -113,7 +113,7 @@ static void KeepBestRun() {
 static void RaceGameSetUp() {
     if (Building) return StartGhostPath(&RacedPath);
     TakeSettingsOnce();
-    TakeBestRunOnce();
+    TakeBestRunOnce();  // where no menu frame came first (the bot, the tests)
     StartGhostPath(&LivePath);
     BestAtSetUp = BestTimeMs;
     SplitsSeen = 0;
@@ -168,7 +168,9 @@ static void RaceRunTimerDrawn() {
     if (Split.active && RunTimeMs < Split.atMs + SplitShownMs) DrawSplit(Split.differenceMs);
 }
 
+// The best run is read in a menu frame, so that starting a game costs what it did without one.
 static void RaceFrameInput() {
+    if (ScreenState == MainMenu) TakeBestRunOnce();
     if (KeyState[SDLK_g] == Pressed) ToggleRace();
 }
 
