@@ -10,6 +10,7 @@
 #include "frontend/menus.h"
 #include "frontend/run_timer.h"
 #include "overlay/kit.h"
+#include "overlay/kit_draw.h"
 #include "overlay/pause_overlay.h"
 #include "race/ghost_path.h"
 #include "race/race_draw.h"
@@ -273,8 +274,19 @@ static bool PlayForPath(const ReplayFile& file, char* why, int whySize) {
     return true;
 }
 
+// Playing a long run takes seconds: the window says so meanwhile rather than stand still.
+static void ShowPreparing() {
+    if (!ScreenSurface) return;
+    SDL_Rect band = {0, 200, 640, 80};
+    SDL_FillRect(ScreenSurface, &band, SDL_MapRGB(ScreenSurface->format, 0, 0, 0));
+    DrawKitText(320, 212, "Preparing the race:", AlignCentre);
+    DrawKitText(320, 244, "its run is played once for its ghost", AlignCentre);
+    ShowPicture();
+}
+
 static bool RaceReplay(const ReplayFile& file, char* why, int whySize) {
     if (!CheckReplayFrames(file, why, whySize) || !CheckReplayOrigin(file, why, whySize)) return false;
+    ShowPreparing();
     // A game being played is left, and kept, as watching a replay leaves it.
     bool inGame = ScreenState == Playing || ScreenState == NewGame;
     if (inGame) ReplayProgramEnds();
