@@ -245,6 +245,17 @@ TEST(RaceBotRunTest, SplitsAndGhostAreThoseOfTheRecordedRunPlayedBack) {
         // A replay played headless gives every frame's facing.
         ExpectSamePath(*path, *expected, raced, !strcmp(raced, "run.qreplay"));
     }
+    // A best run kept before its ghost was: played once in a menu frame, and its ghost kept,
+    // byte for byte the one the game wrote as it was played.
+    ASSERT_EQ(rename("run.qreplay", "bestrun.qreplay"), 0);
+    ASSERT_EQ(remove("bestrun.qghost"), 0);
+    BestTimeMs = game.runTimeMs;
+    StopRace();
+    ScreenState = MainMenu;
+    RaceHooks.frameInput();
+    ASSERT_NE(RacedRun(), nullptr);
+    ExpectSamePath(*RacedRun(), Made, "the best replay", true);
+    EXPECT_TRUE(ReadFileBytes("bestrun.qghost") == kept);
 }
 
 TEST(RaceBotRunTest, WatchedAsAskedTheGhostStandsWhereThePlayerStandsAtChosenFrames) {
