@@ -20,12 +20,14 @@
 #include "race/race_draw.h"
 #include "render/ground_canvas.h"
 #include "render/rotation_sheets.h"
+#include "render/world_renderer.h"
 #include "replay/playback.h"
 #include "replay/recorder.h"
 #include "replay/world_facts.h"
 #include "shell/media.h"
 #include "shell/frame_loop.h"
 #include "shell/input.h"
+#include "shell/pixels.h"
 #include "shell/preferences.h"
 #include "shell/race_hooks.h"
 #include "test_support.h"
@@ -429,4 +431,121 @@ TEST_F(BestRunOnDisk, GSwitchesAndKeepsTheChoiceAndAnAskedRaceShowsWhateverTheSe
     ReplayPlayingBack = true;
     EXPECT_TRUE(RaceOn());
     EXPECT_NE(ReadFileBytes("settings.ini").find("race = off\n"), std::string::npos) << "--race is for its run only";
+}
+
+// ---- What a player sees: the ghost, its marker, a split and how long it shows
+
+// The screen's pixels, to set a picture drawn with the race beside the same one without it.
+static std::vector<Uint32> ScreenPixels() {
+    std::vector<Uint32> pixels;
+    LockPixels(ScreenSurface);
+    for (int y = 0; y < 480; y++) {
+        for (int x = 0; x < 640; x++) pixels.push_back(GetPixel(ScreenSurface, x, y));
+    }
+    UnlockPixels(ScreenSurface);
+    return pixels;
+}
+
+// Of the pixels within a box that the race changed: how many, and their summed colour.
+struct Changed {
+    int count = 0;
+    long red = 0, green = 0, blue = 0;
+};
+
+static Changed ChangedIn(const std::vector<Uint32>& without, const std::vector<Uint32>& with, int x0, int y0, int w, int h) {
+    Changed changed;
+    for (int y = y0; y < y0 + h; y++) {
+        for (int x = x0; x < x0 + w; x++) {
+            Uint32 pixel = with[(size_t)y * 640 + x];
+            if (pixel == without[(size_t)y * 640 + x]) continue;
+            Uint8 r, g, b;
+            SDL_GetRGB(pixel, ScreenSurface->format, &r, &g, &b);
+            changed.count++, changed.red += r, changed.green += g, changed.blue += b;
+        }
+    }
+    return changed;
+}
+
+struct RaceDrawn : testing::Test {
+    void SetUp() override {
+        if (!StartInTempFolder()) GTEST_SKIP() << "the media have not been generated";
+        InstallRace();
+        SetUpNewGame();
+        ScreenState = Playing;
+    }
+    // Races a standing ghost `away` pixels right of the player whose first split came at
+    // `splitMs` (-1: a run without splits), in a game a hundred kills in at `nowMs`: the set-up
+    // counted a hundred actors more than the update finds.
+    void Race(int away, int splitMs, int nowMs) {
+        MakePath(&Made, 2000);
+        for (uint32_t i = 0; i < Made.count; i++) {
+            Made.points[i].x = (int16_t)((int)PlayerActor->x + away), Made.points[i].y = (int16_t)(int)PlayerActor->y;
+        }
+        Made.splitMs[0] = splitMs;
+        if (splitMs < 0) {
+            Made.splitCount = 0;
+            for (int32_t& split : Made.splitMs) split = -1;
+        }
+        std::vector<uint8_t> bytes;
+        EncodeGhostFile(Made, GameVersion, CourseHash(), &bytes);
+        WriteTextFile("raced.qghost", std::string(bytes.begin(), bytes.end()));
+        char why[256] = "";
+        ASSERT_TRUE(LoadRace("raced.qghost", why, sizeof why)) << why;
+        ActorBins.count[0][0] += 100;
+        RaceHooks.gameSetUp();
+        ActorBins.count[0][0] -= 100;
+        At(nowMs);
+    }
+    void At(int nowMs) {
+        RunTimeMs = nowMs;
+        RaceHooks.gameUpdated();
+    }
+    // The frame's picture with the race on, and the same with it off.
+    void Draw(std::vector<Uint32>* with, std::vector<Uint32>* without) {
+        for (std::vector<Uint32>* picture : {without, with}) {
+            if (RaceOn() != (picture == with)) ToggleRace();
+            DrawWorld();
+            DrawRunTimer();
+            *picture = ScreenPixels();
+        }
+    }
+};
+
+TEST_F(RaceDrawn, TheGhostStandsWhereItWasAndTheMarkerPointsToItWhenItIsOff) {
+    std::vector<Uint32> with, without;
+    Race(80, -1, 2000);
+    Draw(&with, &without);
+    int x = 320 + 80, y = 240;  // the camera stands on the player at the set-up, zoom 1
+    EXPECT_GT(ChangedIn(without, with, x - 20, y - 20, 40, 40).count, 100) << "no ghost where it stands";
+    EXPECT_EQ(ChangedIn(without, with, 0, 0, 640, 480).count, ChangedIn(without, with, x - 30, y - 30, 60, 60).count)
+        << "drawn elsewhere too";
+    Race(3000, -1, 2000);  // far to the right: off the screen
+    Draw(&with, &without);
+    Changed marker = ChangedIn(without, with, 560, 200, 80, 80);
+    EXPECT_GT(marker.count, 40) << "no marker at the right edge, level with the ghost";
+    EXPECT_EQ(ChangedIn(without, with, 0, 0, 640, 480).count, marker.count) << "drawn elsewhere too";
+}
+
+TEST_F(RaceDrawn, ASplitShowsInGreenAheadInRedBehindForThreeSecondsOfPlay) {
+    struct Case {
+        const char* what;
+        int splitMs, nowMs;
+        bool ahead;
+    } cases[] = {{"behind", 1000, 2000, false}, {"ahead", 3000, 2000, true}};
+    for (const Case& c : cases) {
+        std::vector<Uint32> with, without;
+        Race(3000, c.splitMs, c.nowMs);
+        Draw(&with, &without);
+        // Beside the current time, which is drawn at (205, 50).
+        Changed split = ChangedIn(without, with, 380, 45, 200, 40);
+        ASSERT_GT(split.count, 30) << c.what << ": no split shown";
+        EXPECT_EQ(split.green > 2 * split.red, c.ahead) << c.what;
+        EXPECT_EQ(split.red > 2 * split.green, !c.ahead) << c.what;
+        At(c.nowMs + SplitShownMs - 1);
+        Draw(&with, &without);
+        EXPECT_GT(ChangedIn(without, with, 380, 45, 200, 40).count, 30) << c.what << ": gone too soon";
+        At(c.nowMs + SplitShownMs);
+        Draw(&with, &without);
+        EXPECT_EQ(ChangedIn(without, with, 380, 45, 200, 40).count, 0) << c.what << ": still shown";
+    }
 }
