@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -446,10 +447,10 @@ static std::vector<Uint32> ScreenPixels() {
     return pixels;
 }
 
-// Of the pixels within a box that the race changed: how many, and their summed colour.
+// Of the pixels within a box that the race changed: how many, and how many of them are the
+// split's ink, clearly red or clearly green (its edges blend with what lies behind).
 struct Changed {
-    int count = 0;
-    long red = 0, green = 0, blue = 0;
+    int count = 0, red = 0, green = 0;
 };
 
 static Changed ChangedIn(const std::vector<Uint32>& without, const std::vector<Uint32>& with, int x0, int y0, int w, int h) {
@@ -460,7 +461,9 @@ static Changed ChangedIn(const std::vector<Uint32>& without, const std::vector<U
             if (pixel == without[(size_t)y * 640 + x]) continue;
             Uint8 r, g, b;
             SDL_GetRGB(pixel, ScreenSurface->format, &r, &g, &b);
-            changed.count++, changed.red += r, changed.green += g, changed.blue += b;
+            changed.count++;
+            changed.red += r >= 170 && g <= 110 && b <= 110;
+            changed.green += g >= 170 && r <= 140 && b <= 140;
         }
     }
     return changed;
@@ -470,6 +473,7 @@ struct RaceDrawn : testing::Test {
     void SetUp() override {
         if (!StartInTempFolder()) GTEST_SKIP() << "the media have not been generated";
         InstallRace();
+        srand(1);  // the same zombies every time, some of them behind what is drawn
         SetUpNewGame();
         ScreenState = Playing;
     }
@@ -539,8 +543,8 @@ TEST_F(RaceDrawn, ASplitShowsInGreenAheadInRedBehindForThreeSecondsOfPlay) {
         // Beside the current time, which is drawn at (205, 50).
         Changed split = ChangedIn(without, with, 380, 45, 200, 40);
         ASSERT_GT(split.count, 30) << c.what << ": no split shown";
-        EXPECT_EQ(split.green > 2 * split.red, c.ahead) << c.what;
-        EXPECT_EQ(split.red > 2 * split.green, !c.ahead) << c.what;
+        int ink = c.ahead ? split.green : split.red, other = c.ahead ? split.red : split.green;
+        EXPECT_TRUE(ink > 20 && ink > 4 * other) << c.what << ": " << split.red << " red, " << split.green << " green";
         At(c.nowMs + SplitShownMs - 1);
         Draw(&with, &without);
         EXPECT_GT(ChangedIn(without, with, 380, 45, 200, 40).count, 30) << c.what << ": gone too soon";
