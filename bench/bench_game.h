@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "replay/recorder.h"
 #include "shell/frame_loop.h"
+#include "sound/sound.h"
 #include "world/actors.h"
 #include "world/new_game.h"
 #include "world/tile_map.h"
@@ -29,10 +30,11 @@ inline bool EnterMediaRoot() {
 inline bool StartBenchGame() {
     static int started = -1;
     if (started < 0) {
-        // Measured as the game runs: with its window, pads and recorder.
+        // Measured as the game runs: with its window, pads, recorder and sounds.
         InstallDisplay();
         InstallDevices();
         InstallRecorder();
+        InstallSound();
         started = EnterMediaRoot() && StartUp(32);
     }
     return started;

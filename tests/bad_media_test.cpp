@@ -25,6 +25,7 @@
 #include "shell/frame_loop.h"
 #include "shell/input.h"
 #include "shell/media.h"
+#include "sound/sound.h"
 #include "terrain_reference.h"
 #include "test_support.h"
 #include "world/actors.h"
@@ -35,7 +36,7 @@
 namespace {
 
 // The files the game reads, in groups that share the way they are read.
-enum Group { Masks, Atlas, Persons, Fonts, MenuPictures, Toolkit, Map, Music, Record };
+enum Group { Masks, Atlas, Persons, Fonts, MenuPictures, Toolkit, Map, Music, Sounds, Record };
 
 const std::vector<std::string> GroupFiles[] = {
     {"Media/Game/tiles/groundtilesground.png", "Media/Game/tiles/groundtileswater.png",
@@ -52,10 +53,17 @@ const std::vector<std::string> GroupFiles[] = {
      "Media/Halvane/Cursor.png"},
     {"Media/Game/map.dat"},
     {"Media/Game/music/Nimbrel.ogg"},
+    {"Media/Game/sounds/shot_1.wav", "Media/Game/sounds/shot_2.wav", "Media/Game/sounds/shot_3.wav",
+     "Media/Game/sounds/shot_4.wav", "Media/Game/sounds/wall_1.wav", "Media/Game/sounds/wall_2.wav",
+     "Media/Game/sounds/wall_3.wav", "Media/Game/sounds/hit_1.wav", "Media/Game/sounds/hit_2.wav",
+     "Media/Game/sounds/hit_3.wav", "Media/Game/sounds/death_1.wav", "Media/Game/sounds/death_2.wav",
+     "Media/Game/sounds/death_3.wav", "Media/Game/sounds/death_4.wav", "Media/Game/sounds/hurt_1.wav",
+     "Media/Game/sounds/hurt_2.wav", "Media/Game/sounds/hurt_3.wav", "Media/Game/sounds/heartbeat.wav",
+     "Media/Game/sounds/won.wav", "Media/Game/sounds/lost.wav", "Media/Game/sounds/click.wav"},
     {"besttime.dat"},
 };
 
-const char* const GroupNames[] = {"Masks", "Atlas", "Persons", "Fonts", "MenuPictures", "Toolkit", "Map", "Music", "Record"};
+const char* const GroupNames[] = {"Masks", "Atlas", "Persons", "Fonts", "MenuPictures", "Toolkit", "Map", "Music", "Sounds", "Record"};
 
 // What is done to every file of the group.
 enum Damage {
@@ -525,6 +533,13 @@ TEST_P(BadMediaTest, GameStartsAndRunsEveryScreen) {
         }
     }
     EXPECT_EQ(BestTimeMs, c.group == Record ? ExpectedBestTime(c.damage) : 61000);
+    // A sound that cannot be read is silent; the others play on.
+    if (c.group == Sounds && IsAbsent(c.damage)) {
+        for (int event = 0; event < SoundEventCount; event++) EXPECT_EQ(LoadedVariants(event), 0) << event;
+    }
+    if (c.group != Sounds) {
+        EXPECT_EQ(LoadedVariants(SoundDeath), 4);
+    }
 
     TourTheGame();
     if (c.group == Masks && IsAbsent(c.damage)) {

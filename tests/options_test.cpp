@@ -57,6 +57,18 @@ TEST(Options, VolumeTakesAWholeNumberFrom0To100) {
         ASSERT_EQ(Parse({"--volume", std::to_string(volume)}), OptionsPlay) << volume;
         EXPECT_TRUE(Launch.volumeGiven);
         EXPECT_EQ(Launch.volume, volume);
+        EXPECT_FALSE(Launch.soundVolumeGiven);
+    }
+}
+
+// The sounds' own level, apart from the music's.
+TEST(Options, SoundVolumeTakesAWholeNumberFrom0To100) {
+    EXPECT_FALSE(Launch.soundVolumeGiven);
+    for (int volume : {0, 30, 100}) {
+        ASSERT_EQ(Parse({"--sound-volume", std::to_string(volume), "--volume", "90"}), OptionsPlay) << volume;
+        EXPECT_TRUE(Launch.soundVolumeGiven);
+        EXPECT_EQ(Launch.soundVolume, volume);
+        EXPECT_EQ(Launch.volume, 90);
     }
 }
 
@@ -73,6 +85,8 @@ TEST(Options, RefusedLines) {
         {"--replay", ""}, {"--fit"}, {"--fit", "--scale", "2"}, {"--windowed"}, {"-s"}, {"2"},
         {"--volume"}, {"--volume", "101"}, {"--volume", "-1"}, {"--volume", ""}, {"--volume", "5.5"},
         {"--volume", "0100"}, {"--volume", "loud"},
+        {"--sound-volume"}, {"--sound-volume", "101"}, {"--sound-volume", "-5"}, {"--sound-volume", ""},
+        {"--sound-volume", "1e2"}, {"--sound-volume", "quiet"}, {"--sounds", "50"},
     };
     for (const auto& words : cases) {
         testing::internal::CaptureStderr();
@@ -80,6 +94,9 @@ TEST(Options, RefusedLines) {
         std::string complaint = testing::internal::GetCapturedStderr();
         EXPECT_NE(complaint.find("quorb: "), std::string::npos) << complaint;
         EXPECT_EQ(std::count(complaint.begin(), complaint.end(), '\n'), 1) << complaint;
+        if (words[0] == "--sound-volume" && words.size() > 1) {
+            EXPECT_NE(complaint.find("--sound-volume takes a whole number from 0 to 100"), std::string::npos) << complaint;
+        }
     }
 }
 
@@ -88,7 +105,7 @@ TEST(Options, HelpWinsOverEverythingElse) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(Parse({"--scale", "99", help}), OptionsHelpShown);
         std::string text = testing::internal::GetCapturedStdout();
-        for (const char* option : {"--scale", "--fullscreen", "--fit", "--replay", "--volume", "settings.ini", "music_mute", "key_up"}) {
+        for (const char* option : {"--scale", "--fullscreen", "--fit", "--replay", "--volume", "--sound-volume", "settings.ini", "music_mute", "sound_volume", "key_up"}) {
             EXPECT_NE(text.find(option), std::string::npos) << option;
         }
     }

@@ -63,13 +63,19 @@ TEST_F(PreferencesTest, TheFileAppliesAtStartAndTheCommandLineWins) {
         const char* file;
         std::vector<std::string> words;
         int zoom, overlay, mixVolume;
+        float soundLevel;  // 0.7: the game's own
     } cases[] = {
-        {"camera_zoom = off\nscreen_overlay = off\nmusic_volume = 50\n", {}, 0, 0, 64},
-        {"music_volume = 50\n", {"--volume", "20"}, 1, 1, 26},
-        {"music_volume = 50\nmusic_mute = on\n", {"--volume", "100"}, 1, 1, 0},
-        {"music_volume = 100\n", {}, 1, 1, MIX_MAX_VOLUME},
-        {"", {"--volume", "0"}, 1, 1, 0},
-        {"camera_zoom = maybe\nmusic_volume = loud\n", {}, 1, 1, 100},
+        {"camera_zoom = off\nscreen_overlay = off\nmusic_volume = 50\n", {}, 0, 0, 64, 0.7f},
+        {"music_volume = 50\n", {"--volume", "20"}, 1, 1, 26, 0.7f},
+        {"music_volume = 50\nmusic_mute = on\n", {"--volume", "100"}, 1, 1, 0, 0},
+        {"music_volume = 100\n", {}, 1, 1, MIX_MAX_VOLUME, 0.7f},
+        {"", {"--volume", "0"}, 1, 1, 0, 0.7f},
+        {"camera_zoom = maybe\nmusic_volume = loud\n", {}, 1, 1, 100, 0.7f},
+        {"sound_volume = 40\n", {}, 1, 1, 100, 0.4f},
+        {"sound_volume = 40\nmusic_volume = 0\n", {"--sound-volume", "100"}, 1, 1, 0, 1},
+        {"sound_volume = 40\nmusic_mute = on\n", {}, 1, 1, 0, 0},
+        {"sound_volume = 400\n", {}, 1, 1, 100, 0.7f},
+        {"", {"--sound-volume", "0"}, 1, 1, 100, 0},
     };
     for (const Case& c : cases) {
         CameraZoomEnabled = ScreenOverlayEnabled = 1;
@@ -81,6 +87,7 @@ TEST_F(PreferencesTest, TheFileAppliesAtStartAndTheCommandLineWins) {
         EXPECT_EQ(CameraZoomEnabled, c.zoom) << c.file;
         EXPECT_EQ(ScreenOverlayEnabled, c.overlay) << c.file;
         EXPECT_EQ(Mix_VolumeMusic(-1), c.mixVolume) << c.file;
+        EXPECT_FLOAT_EQ(SoundMixLevel(), c.soundLevel) << c.file;
         EXPECT_EQ(ReadFileBytes(SettingsFileName), c.file) << "start-up rewrote the file";
         ShutDown();
     }

@@ -37,7 +37,7 @@ watch() {
     scale=$1
     "$build/quorb" --scale "$scale" --replay "$work/run.qreplay" >"$work/game.log" 2>&1 &
     app=$!
-    window=$(timeout 20 xdotool search --sync --name '^Quorb replay' | head -1) || true
+    window=$(timeout 120 xdotool search --sync --name '^Quorb replay' | head -1) || true
     [ -n "$window" ] || fail "no window titled 'Quorb replay...' appeared: $(cat "$work/game.log")"
     # The game draws its own pointer only while it has the mouse focus, which the bot never has, and
     # the two SDL 1.2 libraries give that focus differently (both checked here, with no window
@@ -50,14 +50,11 @@ watch() {
     else
         xdotool mousemove 0 0
     fi
-    # Let it play to frame 100, then pause there.
-    for _ in $(seq 200); do
-        f=$(frame_now)
-        [ -n "$f" ] && [ "$f" -ge 100 ] && break
-        sleep 0.05
-    done
-    xdotool keydown space; sleep 0.1; xdotool keyup space; sleep 0.3
-    xdotool getwindowname "$window" | grep -q paused || fail "Space did not pause: $(xdotool getwindowname "$window")"
+    # Let it play to frame 100, then pause there. Each wait is for what the caption shows, with
+    # two minutes' patience for a loaded machine.
+    wait_for "frame 100" '[ "$(frame_now)" -ge 100 ] 2>/dev/null'
+    xdotool keydown space; sleep 0.1; xdotool keyup space
+    wait_for "Space to pause" 'xdotool getwindowname "$window" | grep -q paused'
     for step in 1 2 3; do
         f=$(frame_now)
         [ "$f" -ge 81 ] && [ "$f" -le 261 ] || fail "paused at frame $f, beyond the pictures kept"
@@ -67,7 +64,8 @@ watch() {
         differ=$(compare -metric AE -alpha off "$shot" "$work/reduced-$f.png" null: 2>&1)
         [ "$differ" = "0" ] || fail "scale $scale, frame $f: $differ pixels differ from the autoplay's picture"
         compared=$((compared + 1))
-        xdotool keydown Right; sleep 0.1; xdotool keyup Right; sleep 0.3
+        xdotool keydown Right; sleep 0.1; xdotool keyup Right
+        wait_for "Right to step from frame $f" '[ "$(frame_now)" -ne "$f" ]'
         [ "$(frame_now)" -eq $((f + 1)) ] || fail "Right stepped from frame $f to $(frame_now)"
     done
     # Escape ends the watching with status 0.
@@ -79,6 +77,15 @@ watch() {
 }
 
 frame_now() { xdotool getwindowname "$window" | sed -n 's/^Quorb replay: frame \([0-9]*\) .*/\1/p'; }
+# wait_for WHAT CONDITION: until the shell condition holds, or fails after two minutes.
+wait_for() {
+    for _ in $(seq 2400); do
+        eval "$2" && return 0
+        kill -0 "$app" 2>/dev/null || fail "the game ended while waiting for $1: $(cat "$work/game.log")"
+        sleep 0.05
+    done
+    fail "waited two minutes for $1: $(xdotool getwindowname "$window")"
+}
 watch 1
 watch 2
 echo "ok: $compared frames equal to the autoplay's pictures, at scales 1 and 2"

@@ -22,7 +22,8 @@ namespace {
 std::string Describe(const Settings& s) {
     std::string text = "zoom " + std::to_string(s.cameraZoom) + ", overlay " + std::to_string(s.screenOverlay) +
                        ", fullscreen " + std::to_string(s.fullscreen) + ", scale " + std::to_string(s.scale) +
-                       ", volume " + std::to_string(s.musicVolume) + ", mute " + std::to_string(s.musicMute) + ", keys";
+                       ", volume " + std::to_string(s.musicVolume) + ", mute " + std::to_string(s.musicMute) +
+                       ", sounds " + std::to_string(s.soundVolume) + ", keys";
     for (int key : s.keys) text += " " + std::to_string(key);
     return text + ", server '" + s.recordsServer + "', name '" + s.recordsName + "', race " + std::to_string(s.race);
 }
@@ -78,10 +79,11 @@ TEST(SettingsFile, GoodFiles) {
         {"only comments and blank lines", "# a comment\n; another\n\n   \n\t\n", Nothing, {}},
         {"every name",
          "camera_zoom = off\nscreen_overlay = on\nfullscreen = on\nscale = 3\nmusic_volume = 40\nmusic_mute = on\n"
-         "key_up = i\nkey_left = j\nkey_down = k\nkey_right = l\nkey_pause = p\nkey_mute = n\n"
+         "sound_volume = 30\nkey_up = i\nkey_left = j\nkey_down = k\nkey_right = l\nkey_pause = p\nkey_mute = n\n"
          "records_server = https://board.example:8443/quorb\nrecords_name = Ana Lou\n",
          [](Settings& s) {
              s.cameraZoom = 0, s.screenOverlay = 1, s.fullscreen = 1, s.scale = 3, s.musicVolume = 40, s.musicMute = 1;
+             s.soundVolume = 30;
              s.keys[ActionUp] = 'i', s.keys[ActionLeft] = 'j', s.keys[ActionDown] = 'k', s.keys[ActionRight] = 'l';
              s.keys[ActionPause] = 'p', s.keys[ActionMute] = 'n';
              strcpy(s.recordsServer, "https://board.example:8443/quorb");
@@ -93,8 +95,10 @@ TEST(SettingsFile, GoodFiles) {
          [](Settings& s) { s.cameraZoom = 0, s.scale = SettingsScaleAuto, s.musicVolume = 0, s.musicMute = 0; },
          {}},
         {"the other ways of saying on and off, the limits of the numbers",
-         "camera_zoom = 1\nscreen_overlay = yes\nfullscreen = true\nscale = 8\nmusic_volume = 100\n",
-         [](Settings& s) { s.cameraZoom = 1, s.screenOverlay = 1, s.fullscreen = 1, s.scale = 8, s.musicVolume = 100; },
+         "camera_zoom = 1\nscreen_overlay = yes\nfullscreen = true\nscale = 8\nmusic_volume = 100\nsound_volume = 0\n",
+         [](Settings& s) {
+             s.cameraZoom = 1, s.screenOverlay = 1, s.fullscreen = 1, s.scale = 8, s.musicVolume = 100, s.soundVolume = 0;
+         },
          {}},
         {"the later of two lines wins", "scale = 2\nscale = 5\nmusic_mute = on\nmusic_mute = off\n",
          [](Settings& s) { s.scale = 5, s.musicMute = 0; }, {}},
@@ -118,6 +122,9 @@ TEST(SettingsFile, BadLinesAreNamedAndLeftOutTheRestIsUsed) {
          "music_volume = 101\nmusic_volume = -5\nmusic_volume = 1e2\nmusic_volume = 0x10\nmusic_volume = 5 0\n"
          "music_volume =\nmusic_volume = 1000\nscale = 0\nscale = 9\nscale = 2x\nscale = +2\nmusic_volume = 77\n",
          [](Settings& s) { s.musicVolume = 77; }, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"bad sound volumes",
+         "sound_volume = 101\nsound_volume = -1\nsound_volume = half\nsound_volume =\nsound_volume = 12\n",
+         [](Settings& s) { s.soundVolume = 12; }, {1, 2, 3, 4}},
         {"bad switches and keys",
          "camera_zoom = maybe\nfullscreen =\nmusic_mute = onn\nkey_up = ww\nkey_up = %\nkey_up = page  up\n"
          "key_left = \xC3\xA9\nkey_down = s\n",

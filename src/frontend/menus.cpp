@@ -5,6 +5,7 @@
 #include "shell/input.h"
 #include "shell/media.h"
 #include "shell/preferences.h"
+#include "shell/sound_hooks.h"
 
 double TitleSlide = 0, MenuButtonSlide[5] = {0, 0, 0, 0, 0}, BackButtonSlide = 0;
 Uint8 CameraZoomEnabled = 1, ScreenOverlayEnabled = 1;
@@ -62,6 +63,7 @@ static double SlideStep(double slide, bool hovered) { return slide * 0.9 + (hove
 static bool OnRows(int top, int height) { return MouseY >= top && MouseY < top + height; }
 
 static void DoButtonAction(int action) {
+    AnnounceSound(SoundClick);
     if (action < 0) {
         QuitRequested = 1;
     } else {
@@ -87,7 +89,10 @@ void RunMainMenu() {
 void RunBackButton() {
     const int top = 435;
     bool hovered = MouseX >= 640 - (int)BackButtonSlide && OnRows(top, ButtonHeight);
-    if (hovered && TakeClick()) ScreenState = MainMenu;
+    if (hovered && TakeClick()) {
+        ScreenState = MainMenu;
+        AnnounceSound(SoundClick);
+    }
     BackButtonSlide = SlideStep(BackButtonSlide, hovered);
     DrawPicture(BackButtonSurface, 640 - (int)BackButtonSlide, top);
 }
@@ -99,6 +104,7 @@ static void RunToggle(Uint8& flag, Sint16 top, bool click) {
     if (hovered && click) {
         flag = flag ? 0 : 1;
         KeepOptions();
+        AnnounceSound(SoundClick);
     }
     DrawPicture(picture, ToggleLeft, top);
 }

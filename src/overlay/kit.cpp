@@ -4,6 +4,7 @@
 #include "shell/frame_loop.h"
 #include "shell/input.h"
 #include "shell/pixels.h"
+#include "shell/sound_hooks.h"
 
 SDL_Surface* GameSnapshot = nullptr;
 SDL_Surface* KitBarPicture = nullptr;
@@ -68,5 +69,6 @@ bool KitButton(int y, const char* label) {
     bool clicked = hovered && MouseButtonState[SDL_BUTTON_LEFT] == Pressed;
     DrawKitButtonFrame(320 - BodyWidth / 2, y - BodyHeight / 2, hovered ? 1 : 0);
     DrawKitText(320, y - 10, label, AlignCentre);
+    if (clicked) AnnounceSound(SoundClick);
     return clicked;
 }

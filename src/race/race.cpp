@@ -26,6 +26,7 @@
 #include "shell/preferences.h"
 #include "shell/race_hooks.h"
 #include "shell/replay_hooks.h"
+#include "shell/sound_hooks.h"
 #include "world/new_game.h"
 
 static const char BestGhostPath[] = "bestrun.qghost";
@@ -321,7 +322,11 @@ static bool RaceReplay(const ReplayFile& file, char* why, int whySize) {
     KeepGame(&kept);
     RacedPath.count = 0;
     Building = true;
+    // The run played for its path is not heard: its shots and deaths would come all at once.
+    void (*play)(int, bool, float, float) = SoundHooks.play;
+    SoundHooks.play = nullptr;
     bool played = PlayForPath(file, why, whySize);
+    SoundHooks.play = play;
     Building = false;
     PutBackGame(&kept);
     if (inGame) ScreenState = MainMenu;

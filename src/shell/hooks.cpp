@@ -4,10 +4,12 @@
 #include "shell/race_hooks.h"
 #include "shell/records_hooks.h"
 #include "shell/replay_hooks.h"
+#include "shell/sound_hooks.h"
 
 ReplayHookSet ReplayHooks;
 bool ReplayPlayingBack = false;
 DeviceHookSet DeviceHooks;
 DisplayHookSet DisplayHooks;
 RecordsHookSet RecordsHooks;
+SoundHookSet SoundHooks;
 RaceHookSet RaceHooks;

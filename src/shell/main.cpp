@@ -6,16 +6,18 @@
 #include "replay/watch.h"
 #include "shell/frame_loop.h"
 #include "shell/options.h"
+#include "sound/sound.h"
 
 int main(int argc, char** argv) {
     OptionsOutcome outcome = ParseLaunchOptions(argc, argv);
     if (outcome == OptionsHelpShown) return 0;
     if (outcome == OptionsRefused) return 2;
-    // The game links every edge of the shell: the scaled window, the pads, the recorder and, once
-    // the game's folder is known, the board's sender.
+    // The game links every edge of the shell: the scaled window, the pads, the recorder, the
+    // sounds and, once the game's folder is known, the board's sender.
     InstallDisplay();
     InstallDevices();
     InstallRecorder();
+    InstallSound();
     InstallRace();
     // --race: the run raced, in a watched replay too.
     void (*takeRace)() = [] { TakeRaceFile(Launch.racePath, "quorb"); };

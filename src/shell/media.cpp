@@ -9,6 +9,7 @@
 #include "shell/frame_loop.h"
 #include "shell/pixels.h"
 #include "shell/preferences.h"
+#include "shell/sound_hooks.h"
 #include "world/tile_map.h"
 
 SDL_Surface* ScreenBorderSurface = nullptr;
@@ -53,9 +54,14 @@ static SDL_Surface* CreateWorkSurface(int w, int h, const char* name) {
     return surface;
 }
 
-// Without an audio device or the track the game simply stays silent.
+// Without an audio device or the track the game simply stays silent. The rate, format and
+// channels are SDL's own, as the music has always played; only the chunk is smaller than SDL's
+// 1024 frames (46 ms at 22050 Hz): 256 frames, 11.6 ms, so a sound starts within the frame
+// of its event.
+enum { AudioChunkFrames = 256 };
+
 static void StartMusic() {
-    Mix_OpenAudio(0, 0, 0, 0);
+    Mix_OpenAudio(0, 0, 0, AudioChunkFrames);
     BackgroundMusic = Mix_LoadMUS("Media/Game/music/Nimbrel.ogg");
     Mix_VolumeMusic(MusicMixVolume());
     Mix_PlayMusic(BackgroundMusic, -1);
@@ -73,4 +79,5 @@ void LoadMedia() {
     ViewCanvas = CreateWorkSurface(640, 480, "view canvas");
     GroundCanvas = CreateWorkSurface(900, 900, "ground canvas");
     StartMusic();
+    if (SoundHooks.open) SoundHooks.open();
 }

@@ -21,21 +21,23 @@ static const char HelpText[] =
     "  --daily           the daily run: the first game meets the zombies everyone meets\n"
     "                    this UTC day\n"
     "  --volume N        the music from 0 (silent) to 100 (full) for this run\n"
+    "  --sound-volume N  the sound effects from 0 (silent) to 100 (full) for this run\n"
     "  --race FILE       race the run in FILE (a .qreplay, yours or the board's, or a .qghost):\n"
     "                    its runner as a ghost, and the split times each 100 kills\n"
     "  --help            show this text\n"
     "\n"
-    "Alt+Enter or F11 switches between the window and fullscreen. M turns the music off and on.\n"
-    "G turns the ghost and split times of the raced run (your best, unless --race) off and on.\n"
+    "Alt+Enter or F11 switches between the window and fullscreen. M turns the music and the\n"
+    "sounds off and on. G turns the ghost and split times of the raced run (your best, unless\n"
+    "--race) off and on.\n"
     "The keys at the W, A, S, D places of your keyboard walk, whatever their letters (Z, Q, S, D\n"
     "on AZERTY), and so do the arrows.\n"
     "\n"
-    "settings.ini in the game's folder keeps the options, the window, the music and the keys, as\n"
-    "name = value lines (the command line wins for its run): camera_zoom, screen_overlay,\n"
-    "fullscreen (on or off), scale (1 to 8 or auto), music_volume (0 to 100), music_mute,\n"
-    "key_up, key_left, key_down, key_right, key_pause, key_mute (a key: z, space, left shift,\n"
-    "f5, keypad 8, ...), records_server, records_name, race (on or off). The game writes it when\n"
-    "you change one.\n"
+    "settings.ini in the game's folder keeps the options, the window, the music, the sounds and\n"
+    "the keys, as name = value lines (the command line wins for its run): camera_zoom,\n"
+    "screen_overlay, fullscreen (on or off), scale (1 to 8 or auto), music_volume (0 to 100),\n"
+    "music_mute, sound_volume (0 to 100), key_up, key_left, key_down, key_right, key_pause,\n"
+    "key_mute (a key: z, space, left shift, f5, keypad 8, ...), records_server, records_name,\n"
+    "race (on or off). The game writes it when you change one.\n"
     "\n"
     "Gamepads: the left stick or the d-pad walks, the right stick aims, the right trigger\n"
     "or shoulder fires, Start pauses; in the menus either stick moves the pointer, A clicks.\n"
@@ -72,16 +74,27 @@ static bool ReadScale(const char* text) {
     return true;
 }
 
-// A whole number from 0 to 100, written plainly.
-static bool ReadVolume(const char* text) {
+// A whole number from 0 to 100, written plainly, for the option named; -1 after a complaint.
+static int ReadVolume(const char* option, const char* text) {
     size_t length = strlen(text);
     int volume = 0;
     for (size_t i = 0; i < length && length <= 3; i++) {
         volume = text[i] >= '0' && text[i] <= '9' ? volume * 10 + (text[i] - '0') : 1000;
     }
-    if (length == 0 || length > 3 || volume > 100) return Refuse("--volume takes a whole number from 0 to 100, not", text);
-    Launch.volume = volume;
-    Launch.volumeGiven = true;
+    if (length > 0 && length <= 3 && volume <= 100) return volume;
+    char what[64];
+    snprintf(what, sizeof what, "%s takes a whole number from 0 to 100, not", option);
+    Refuse(what, text);
+    return -1;
+}
+
+// --volume N or --sound-volume N.
+static bool TakeVolume(const char* option, const char* text) {
+    int volume = ReadVolume(option, text);
+    if (volume < 0) return false;
+    bool sound = option[2] == 's';
+    (sound ? Launch.soundVolume : Launch.volume) = volume;
+    (sound ? Launch.soundVolumeGiven : Launch.volumeGiven) = true;
     return true;
 }
 
@@ -112,12 +125,13 @@ static bool ReadOption(int argc, char** argv, int* at) {
         Launch.daily = true;
         return true;
     }
-    bool takesValue = strcmp(option, "--scale") == 0 || strcmp(option, "--replay") == 0 || strcmp(option, "--volume") == 0;
+    bool volume = strcmp(option, "--volume") == 0 || strcmp(option, "--sound-volume") == 0;
+    bool takesValue = strcmp(option, "--scale") == 0 || strcmp(option, "--replay") == 0 || volume;
     if (!takesValue) return Refuse("unknown option", option);
     if (*at + 1 >= argc) return Refuse("this option needs a value:", option);
     const char* value = argv[++*at];
+    if (volume) return TakeVolume(option, value);
     if (option[2] == 's') return ReadScale(value);
-    if (option[2] == 'v') return ReadVolume(value);
     if (!*value) return Refuse("--replay needs a file", nullptr);
     Launch.replayPath = value;
     return true;

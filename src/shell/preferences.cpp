@@ -5,13 +5,17 @@
 #include "frontend/menus.h"
 #include "shell/keyboard.h"
 #include "shell/options.h"
+#include "shell/sound_hooks.h"
 
 Settings PlayerSettings = UnsetSettings();
 int MusicVolumePercent = SettingUnset;
 bool MusicMuted = false;
+int SoundVolumePercent = SettingUnset;
 
 // SDL_mixer's level when nobody has chosen one: the game's own, from before there were settings.
 enum { GameMusicVolume = 100 };
+// The sounds' level when nobody has chosen one: under the music, as effects sit in a mix.
+enum { GameSoundVolume = 70 };
 
 // The window the file asks for, unless the command line chose one for this run.
 static void ApplyWindowChoice(const Settings& settings) {
@@ -28,6 +32,7 @@ void ApplyPlayerSettings() {
     if (s.screenOverlay != SettingUnset) ScreenOverlayEnabled = (Uint8)s.screenOverlay;
     MusicVolumePercent = Launch.volumeGiven ? Launch.volume : s.musicVolume;
     MusicMuted = s.musicMute == 1;
+    SoundVolumePercent = Launch.soundVolumeGiven ? Launch.soundVolume : s.soundVolume;
     ApplyWindowChoice(s);
     BindKeys(s);
 }
@@ -38,9 +43,15 @@ int MusicMixVolume() {
     return (MusicVolumePercent * MIX_MAX_VOLUME + 50) / 100;
 }
 
+float SoundMixLevel() {
+    if (MusicMuted) return 0;
+    return (SoundVolumePercent == SettingUnset ? GameSoundVolume : SoundVolumePercent) / 100.0f;
+}
+
 void ToggleMusicMute() {
     MusicMuted = !MusicMuted;
     Mix_VolumeMusic(MusicMixVolume());
+    if (SoundHooks.muteChanged) SoundHooks.muteChanged();
     PlayerSettings.musicMute = MusicMuted ? 1 : 0;
     SaveSettingsFile(SettingsFileName, PlayerSettings);
 }

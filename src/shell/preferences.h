@@ -6,13 +6,16 @@
 
 extern Settings PlayerSettings;  // as read at start, with the player's changes since
 extern int MusicVolumePercent;   // 0 to 100; SettingUnset: the game's own level
-extern bool MusicMuted;          // M, the page's button, or the settings
+extern bool MusicMuted;          // M, the page's button, or the settings; mutes the sounds too
+extern int SoundVolumePercent;   // the sound effects, 0 to 100; SettingUnset: the game's own level
 
 // Reads settings.ini from the working folder and applies it; writes nothing.
 void ApplyPlayerSettings();
 // The level SDL_mixer plays the music at now: 0 while muted.
 int MusicMixVolume();
-// Mutes or unmutes the music and keeps the choice.
+// The share of full scale the sound effects play at now, 0 to 1: 0 while muted.
+float SoundMixLevel();
+// Mutes or unmutes the music and the sounds and keeps the choice.
 void ToggleMusicMute();
 // Keeps the two options as the options screen has just left them.
 void KeepOptions();

@@ -14,12 +14,14 @@ const char* const KeyActionNames[KeyActionCount] = {"up", "left", "down", "right
 // Every name the file knows, in the order the game writes them.
 enum SettingId {
     IdCameraZoom, IdScreenOverlay, IdFullscreen, IdScale, IdMusicVolume, IdMusicMute,
+    IdSoundVolume,
     IdKeyFirst, IdRecordsServer = IdKeyFirst + KeyActionCount, IdRecordsName,
     IdRace, SettingIdCount
 };
 
 static const char* const SettingNames[SettingIdCount] = {
     "camera_zoom", "screen_overlay", "fullscreen", "scale", "music_volume", "music_mute",
+    "sound_volume",
     "key_up", "key_left", "key_down", "key_right", "key_pause", "key_mute",
     "records_server", "records_name",
     "race",
@@ -94,6 +96,7 @@ Settings UnsetSettings() {
     memset(&settings, 0, sizeof settings);
     settings.cameraZoom = settings.screenOverlay = settings.fullscreen = SettingUnset;
     settings.scale = settings.musicVolume = settings.musicMute = SettingUnset;
+    settings.soundVolume = SettingUnset;
     settings.race = SettingUnset;
     return settings;
 }
@@ -150,6 +153,7 @@ static int* IntField(Settings& settings, int id) {
     case IdScale: return &settings.scale;
     case IdMusicVolume: return &settings.musicVolume;
     case IdMusicMute: return &settings.musicMute;
+    case IdSoundVolume: return &settings.soundVolume;
     case IdRace: return &settings.race;
     default: return &settings.keys[id - IdKeyFirst];
     }
@@ -169,7 +173,7 @@ static const char* TakeValue(Settings& settings, int id, const char* value, size
     const char* complaint;
     if (id == IdScale) {
         number = ReadScaleValue(value, length), complaint = "not a scale from 1 to 8 or auto for";
-    } else if (id == IdMusicVolume) {
+    } else if (id == IdMusicVolume || id == IdSoundVolume) {
         number = ReadNumber(value, length, 0, 100), complaint = "not a volume from 0 to 100 for";
     } else if (id >= IdKeyFirst && id < IdRecordsServer) {
         number = KeySymbolForName(value, length), complaint = "not a key name for";
@@ -257,7 +261,7 @@ static bool WriteValue(const Settings& settings, int id, char* value, size_t roo
     if (id >= IdKeyFirst && id < IdRecordsServer) return number != 0 && WriteKeyName(number, value, room);
     if (number == SettingUnset) return false;
     if (id == IdScale && number == SettingsScaleAuto) return snprintf(value, room, "auto") > 0;
-    if (id == IdScale || id == IdMusicVolume) return snprintf(value, room, "%d", number) > 0;
+    if (id == IdScale || id == IdMusicVolume || id == IdSoundVolume) return snprintf(value, room, "%d", number) > 0;
     return snprintf(value, room, "%s", number ? "on" : "off") > 0;
 }
 

@@ -19,6 +19,7 @@ struct Settings {
     int scale;                   // 1 to 8 or SettingsScaleAuto; SettingUnset when not given
     int musicVolume;             // 0 to 100; SettingUnset when not given
     int musicMute;               // 0 or 1; SettingUnset when not given
+    int soundVolume;             // the sound effects, 0 to 100; SettingUnset when not given
     int keys[KeyActionCount];    // SDL key symbol bound to each action; 0 when not bound
     char recordsServer[RecordsServerSize];  // the board's server, kept for its client; "" when not given
     char recordsName[RecordsNameSize];      // the player's name on the board; "" when not given

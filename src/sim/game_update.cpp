@@ -6,6 +6,7 @@
 #include "shell/frame_timing.h"
 #include "shell/media.h"
 #include "shell/race_hooks.h"
+#include "shell/sound_hooks.h"
 #include "sim/player.h"
 #include "sim/weapon.h"
 #include "sim/zombies.h"
@@ -51,8 +52,12 @@ void UpdateGame() {
     if (!AnyZombieLeft()) {
         SaveBestTime();
         ScreenState = MainMenu;
+        AnnounceSound(SoundWon);
     }
-    if (PlayerActor->health == 0) ScreenState = MainMenu;
+    if (PlayerActor->health == 0) {
+        ScreenState = MainMenu;
+        AnnounceSound(SoundLost);
+    }
     if (RaceHooks.gameUpdated) RaceHooks.gameUpdated();
 }
 

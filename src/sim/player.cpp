@@ -6,6 +6,7 @@
 #include "render/rotation_sheets.h"
 #include "shell/frame_timing.h"
 #include "shell/input.h"
+#include "shell/sound_hooks.h"
 #include "shell/trig.h"
 #include "sim/collision.h"
 #include "sim/game_update.h"
@@ -22,6 +23,7 @@ static const float Drag = 0.1f;
 static const float BodyRadius = 12.0f;
 static const float HalfPi = 1.5707964f;
 static const float Easing = 0.05f;
+static const float LowHealth = 35.0f;  // below it the heart is heard
 
 static bool IsDown(int key, int otherKey) {
     return KeyState[key] != Up || KeyState[otherKey] != Up;
@@ -38,6 +40,7 @@ static void ApplyContactDamage(Actor& player, float s) {
     player.health -= damage;
     if (player.health < 0) player.health = 0;
     StampMark(PersonSheets[3], player.angle, player.x, player.y);
+    AnnounceSoundAt(SoundHurt, player.x, player.y);
 }
 
 // Thrust from the keys with drag; the velocity kept is what the body really moved.
@@ -72,6 +75,7 @@ bool UpdatePlayer() {
     Actor& player = *PlayerActor;
     float s = FrameTimeScale;
     ApplyContactDamage(player, s);
+    if (player.health > 0 && player.health < LowHealth) AnnounceSoundAt(SoundHeartbeat, player.x, player.y);
     Move(player, s);
     player.angle = Atan2F(AimY - player.y, AimX - player.x);
     FollowWithCamera(player, s);

@@ -6,6 +6,7 @@
 
 #include "render/rotation_sheets.h"
 #include "shell/frame_timing.h"
+#include "shell/sound_hooks.h"
 #include "shell/trig.h"
 #include "sim/carving.h"
 #include "sim/collision.h"
@@ -90,6 +91,9 @@ static void Shoot(const Actor& player, float a) {
         stepped = StepLine(qx, qy, ex, ey);
     }
     AddShotTrace(sx, sy, qx, qy);
+    AnnounceSoundAt(SoundShot, (float)sx, (float)sy);
+    if (target) AnnounceSoundAt(SoundHit, target->x, target->y);
+    else if (hit) AnnounceSoundAt(SoundWall, (float)qx, (float)qy);
     if (target) {
         target->x += KnockBack * CosF(a);
         target->y += KnockBack * SinF(a);

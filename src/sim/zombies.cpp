@@ -6,6 +6,7 @@
 
 #include "render/rotation_sheets.h"
 #include "shell/frame_timing.h"
+#include "shell/sound_hooks.h"
 #include "shell/trig.h"
 #include "sim/collision.h"
 #include "sim/game_update.h"
@@ -134,6 +135,7 @@ static bool UpdateZombie(Actor& zombie, int cx, int cy, int j) {
     Grow(CellBoxes[cx][cy], zombie.x, zombie.y);
     if (zombie.health > 0) return true;
     StampMark(PersonSheets[4], zombie.angle, zombie.x, zombie.y);
+    AnnounceSoundAt(SoundDeath, zombie.x, zombie.y);
     RemoveActor(cx, cy, j);
     return false;
 }

@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "replay/recorder.h"
 #include "shell/frame_loop.h"
+#include "sound/sound.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     InstallDisplay();
     InstallDevices();
     InstallRecorder();
+    InstallSound();
     int failed = RUN_ALL_TESTS();
     ShutDown();
     return failed;

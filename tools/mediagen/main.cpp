@@ -1,4 +1,4 @@
-// quorb-mediagen: writes every picture, the map and the music of the game into the folder
+// quorb-mediagen: writes every picture, the map, the music and the sounds of the game into the folder
 // given (the game's "Media" folder). With a second folder it also writes pictures for checking
 // the art by eye there: the map as the game draws it, the menu screens and the pause overlay.
 // With --icons it writes the desktop icon at every size instead.
@@ -14,6 +14,7 @@
 #include "persons.h"
 #include "preview.h"
 #include "screen_pictures.h"
+#include "sounds.h"
 #include "tiles.h"
 
 struct MediaPart {
@@ -29,6 +30,7 @@ static const MediaPart Parts[] = {
     {"the menu pictures and the screen border", WriteScreenPictures},
     {"the pause overlay's pictures", WriteKitPictures},
     {"the music", WriteMusic},
+    {"the sound effects", WriteSounds},
 };
 
 int main(int argc, char** argv) {
