@@ -191,6 +191,12 @@ struct PlayedBack {
     std::vector<int> splits;
 };
 
+static void CopyOfRacedRun(GhostPath* path) {
+    const GhostPath& raced = *RacedRun();
+    memcpy(path, &raced, offsetof(GhostPath, points));
+    std::copy(raced.points, raced.points + raced.count, path->points);
+}
+
 static PlayedBack PlayBack(const char* path) {
     PlayedBack played;
     std::vector<uint8_t> bytes;
@@ -242,9 +248,20 @@ TEST(RaceBotRunTest, SplitsAndGhostAreThoseOfTheRecordedRunPlayedBack) {
     ASSERT_TRUE(LoadRace("bestrun.qghost", why, sizeof why)) << why;
     ASSERT_NE(RacedRun(), nullptr);
     ExpectSamePath(*RacedRun(), expected, "bestrun.qghost");
-    // The replay played headless for its path (as --race does with a .qreplay): here as a best
-    // run kept before its ghost was, played once in a menu frame, and its ghost kept, byte for
-    // byte the one the game wrote as it was played.
+}
+
+// The replay played headless for its path (as --race does with a .qreplay), here as a best run
+// kept before its ghost was: played once in a menu frame, and its ghost kept, byte for byte the
+// one the game wrote as it was played.
+TEST(RaceBotRunTest, AReplayPlayedHeadlessGivesTheGhostTheGameKeptAsItWasPlayed) {
+    if (!StartInTempFolder()) GTEST_SKIP() << "the media have not been generated";
+    InstallRace();
+    GameSummary game = PlayGame(Bot(1, 200000, false, "run.qreplay"));
+    ASSERT_TRUE(game.won);
+    std::string kept = ReadFileBytes("bestrun.qghost");
+    char why[256] = "";
+    ASSERT_TRUE(LoadRace("bestrun.qghost", why, sizeof why)) << why;
+    CopyOfRacedRun(&Made);
     ASSERT_EQ(rename("run.qreplay", "bestrun.qreplay"), 0);
     ASSERT_EQ(remove("bestrun.qghost"), 0);
     BestTimeMs = game.runTimeMs;
@@ -252,7 +269,7 @@ TEST(RaceBotRunTest, SplitsAndGhostAreThoseOfTheRecordedRunPlayedBack) {
     ScreenState = MainMenu;
     RaceHooks.frameInput();
     ASSERT_NE(RacedRun(), nullptr);
-    ExpectSamePath(*RacedRun(), expected, "bestrun.qreplay played headless", true);
+    ExpectSamePath(Made, *RacedRun(), "bestrun.qreplay played headless, against the kept ghost");
     EXPECT_TRUE(ReadFileBytes("bestrun.qghost") == kept);
 }
 
