@@ -15,7 +15,8 @@ const char* const KeyActionNames[KeyActionCount] = {"up", "left", "down", "right
 enum SettingId {
     IdCameraZoom, IdScreenOverlay, IdFullscreen, IdScale, IdMusicVolume, IdMusicMute,
     IdSoundVolume,
-    IdKeyFirst, IdRecordsServer = IdKeyFirst + KeyActionCount, IdRecordsName, SettingIdCount
+    IdKeyFirst, IdRecordsServer = IdKeyFirst + KeyActionCount, IdRecordsName,
+    IdRace, SettingIdCount
 };
 
 static const char* const SettingNames[SettingIdCount] = {
@@ -23,6 +24,7 @@ static const char* const SettingNames[SettingIdCount] = {
     "sound_volume",
     "key_up", "key_left", "key_down", "key_right", "key_pause", "key_mute",
     "records_server", "records_name",
+    "race",
 };
 
 struct KeyName {
@@ -95,6 +97,7 @@ Settings UnsetSettings() {
     settings.cameraZoom = settings.screenOverlay = settings.fullscreen = SettingUnset;
     settings.scale = settings.musicVolume = settings.musicMute = SettingUnset;
     settings.soundVolume = SettingUnset;
+    settings.race = SettingUnset;
     return settings;
 }
 
@@ -151,6 +154,7 @@ static int* IntField(Settings& settings, int id) {
     case IdMusicVolume: return &settings.musicVolume;
     case IdMusicMute: return &settings.musicMute;
     case IdSoundVolume: return &settings.soundVolume;
+    case IdRace: return &settings.race;
     default: return &settings.keys[id - IdKeyFirst];
     }
 }
@@ -171,7 +175,7 @@ static const char* TakeValue(Settings& settings, int id, const char* value, size
         number = ReadScaleValue(value, length), complaint = "not a scale from 1 to 8 or auto for";
     } else if (id == IdMusicVolume || id == IdSoundVolume) {
         number = ReadNumber(value, length, 0, 100), complaint = "not a volume from 0 to 100 for";
-    } else if (id >= IdKeyFirst) {
+    } else if (id >= IdKeyFirst && id < IdRecordsServer) {
         number = KeySymbolForName(value, length), complaint = "not a key name for";
         if (number == 0) number = SettingUnset;
     } else {
@@ -254,7 +258,7 @@ static bool WriteValue(const Settings& settings, int id, char* value, size_t roo
         return text[0] && snprintf(value, room, "%s", text) < (int)room;
     }
     int number = *IntField(const_cast<Settings&>(settings), id);
-    if (id >= IdKeyFirst) return number != 0 && WriteKeyName(number, value, room);
+    if (id >= IdKeyFirst && id < IdRecordsServer) return number != 0 && WriteKeyName(number, value, room);
     if (number == SettingUnset) return false;
     if (id == IdScale && number == SettingsScaleAuto) return snprintf(value, room, "auto") > 0;
     if (id == IdScale || id == IdMusicVolume || id == IdSoundVolume) return snprintf(value, room, "%d", number) > 0;

@@ -5,6 +5,7 @@
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
 #include "shell/media.h"
+#include "shell/race_hooks.h"
 #include "shell/sound_hooks.h"
 #include "sim/player.h"
 #include "sim/weapon.h"
@@ -57,6 +58,7 @@ void UpdateGame() {
         ScreenState = MainMenu;
         AnnounceSound(SoundLost);
     }
+    if (RaceHooks.gameUpdated) RaceHooks.gameUpdated();
 }
 
 void StampMark(const RotationSheet& sheet, float angle, float x, float y) {
