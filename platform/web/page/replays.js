@@ -16,11 +16,10 @@
 
   var ButtonStyle = 'font: inherit; color: #eee; background: #333; border: 1px solid #777; border-radius: 4px;' +
                     'padding: 0.3em 0.9em; margin: 0.3em 0.3em 0 0; cursor: pointer;';
-  // Top left, beside the touch controls' pause button where that is shown.
+  // Placed by layout.js, clear of the picture; open, it scrolls within the room it is given.
   var style = Element('style', '#replays { position: fixed; top: 8px; left: 8px; font-size: 13px; color: #eee;' +
-                      ' background: rgba(0, 0, 0, 0.7); border-radius: 4px; padding: 0.3em 0.6em; max-width: 22em; }' +
-                      ' body.touch #replays { top: calc(8px + env(safe-area-inset-top, 0px));' +
-                      ' left: calc(88px + env(safe-area-inset-left, 0px)); }');
+                      ' background: rgba(0, 0, 0, 0.7); border-radius: 4px; padding: 0.3em 0.6em; max-width: 22em;' +
+                      ' box-sizing: border-box; overflow: auto; }');
   document.head.appendChild(style);
   var panel = Element('details');
   panel.id = 'replays';
