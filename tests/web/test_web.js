@@ -21,6 +21,7 @@ const { TouchScenarios } = require('./touch_scenarios');
 const { OfflineScenarios } = require('./offline_scenarios');
 const { ReplayScenarios } = require('./test_replay');
 const { BoardScenarios } = require('./board_scenarios');
+const { LayoutScenarios } = require('./layout_scenarios');
 
 function ParseArguments(argv) {
     const options = { site: 'build-web/site', desktop: 'build', work: 'build-web/tests',
@@ -332,19 +333,22 @@ async function BrowserScenarios(server) {
             return `first frame ${Date.now() - started} ms after navigation`;
         });
 
-        await Check('the canvas fills the window at 4:3 with crisp pixels and no system cursor', async () => {
+        await Check('the canvas fills the room the page\'s controls leave at 4:3 with crisp pixels and no system cursor', async () => {
             const look = await b.Evaluate(session, `(() => {
                 const c = document.getElementById('screen');
                 const r = c.getBoundingClientRect();
+                const room = document.getElementById('stage').getBoundingClientRect();
                 const style = getComputedStyle(c);
                 return { width: r.width, height: r.height, left: r.left, top: r.top, innerWidth, innerHeight,
+                         roomWidth: room.width, roomHeight: room.height,
                          rendering: style.imageRendering, cursor: style.cursor };
             })()`);
-            const described = `${look.width}x${look.height} at (${look.left}, ${look.top}) in ${look.innerWidth}x${look.innerHeight}`;
+            const described = `${look.width}x${look.height} at (${look.left}, ${look.top}) in ${look.innerWidth}x${look.innerHeight}` +
+                `, its room ${look.roomWidth}x${look.roomHeight}`;
             Expect(Math.abs(look.width * 3 - look.height * 4) <= 4, `not 4:3: ${described}`);
             Expect(look.left >= 0 && look.top >= 0 && look.left + look.width <= look.innerWidth + 0.5 &&
                    look.top + look.height <= look.innerHeight + 0.5, `not inside the window: ${described}`);
-            Expect(look.width >= look.innerWidth - 1 || look.height >= look.innerHeight - 1, `does not fill the window: ${described}`);
+            Expect(look.width >= look.roomWidth - 1 || look.height >= look.roomHeight - 1, `does not fill its room: ${described}`);
             Expect(look.rendering === 'pixelated' || look.rendering === 'crisp-edges', `image-rendering is ${look.rendering}`);
             Expect(look.cursor === 'none', `the cursor over the canvas is ${look.cursor}`);
             return described;
@@ -699,6 +703,8 @@ async function Main() {
     try {
         await BrowserScenarios(server);
         await LargeWindowScenarios(server);
+        // ---- The page's controls clear of the picture on every kind of screen.
+        await LayoutScenarios({ Check, Expect, WithBrowser, ExpectNoPageErrors, server, MenuFrames, Work });
         // ---- Gamepads: the session again with scripted pads (pads.js).
         await PadScenarios(server, {
             Check, Expect, WithBrowser, ExpectNoPageErrors, WaitFrames, Canvas, MenuShown, EnsureGame, MeasureInGame,
