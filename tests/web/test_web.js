@@ -723,7 +723,7 @@ async function Main() {
         // The board: runs sent from the page to a records server of the test's own, which serves the page too.
         await BoardScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, site: Options.site,
                                folder: DesktopFolder(), work: Work, ClickGamePixel, MoveToGamePixel, ClickElement,
-                               WaitFrames, WaitForMenu, EnsureGame, MenuShown });
+                               WaitFrames, WaitForMenu, EnsureGame, MenuShown, MeasureInGame });
     } finally {
         await server.close();
     }
