@@ -65,4 +65,19 @@ static void DrawText(const GameFont& font, int overlap, int x, Sint16 y, const c
 
 void DrawNormalText(Sint16 x, Sint16 y, const char* text) { DrawText(NormalFont, NormalOverlap, x, y, text); }
 
+void DrawNormalTextFrom(SDL_Surface* sheet, Sint16 x, Sint16 y, const char* text) {
+    GameFont font = NormalFont;
+    font.sheet = sheet;
+    DrawText(font, NormalOverlap, x, y, text);
+}
+
+int NormalTextWidth(const char* text) {
+    int width = 0;
+    for (const char* p = text; *p; p++) {
+        unsigned char c = (unsigned char)*p;
+        width += NormalFont.glyphs[HasGlyph(c) ? c - FirstGlyphCode : 0].w - NormalOverlap;
+    }
+    return width;
+}
+
 void DrawSmallText(const char* text, Sint16 y) { DrawText(SmallFont, SmallOverlap, SmallTextLeft, y, text); }

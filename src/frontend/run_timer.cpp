@@ -7,6 +7,7 @@
 #include "frontend/game_fonts.h"
 #include "shell/files.h"
 #include "shell/frame_timing.h"
+#include "shell/race_hooks.h"
 #include "shell/replay_hooks.h"
 
 int RunTimeMs = 0;
@@ -46,6 +47,7 @@ void DrawRunTimer() {
     DrawNormalText(205, 20, FormatRunTime(BestTimeMs).c_str());
     DrawNormalText(10, 50, "Current Time");
     DrawNormalText(205, 50, FormatRunTime(RunTimeMs).c_str());
+    if (RaceHooks.runTimerDrawn) RaceHooks.runTimerDrawn();
 }
 
 std::string FormatRunTime(int ms) {

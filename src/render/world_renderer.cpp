@@ -8,6 +8,7 @@
 #include "shell/frame_loop.h"
 #include "shell/media.h"
 #include "shell/pixels.h"
+#include "shell/race_hooks.h"
 #include "sim/collision.h"
 #include "sim/weapon.h"
 #include "world/actors.h"
@@ -106,6 +107,7 @@ void DrawWorld() {
     DrawWalls(target, window, ox, oy, 0, SDL_MapRGB(target->format, 100, 100, 100));
     DrawShotTraces(target, ox, oy);
     DrawActors(target, window, ox, oy);
+    if (RaceHooks.drawOnView) RaceHooks.drawOnView(target, ox, oy);
     if (target == ViewCanvas) PresentView();
     DrawHealthBar();
 }

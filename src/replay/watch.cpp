@@ -136,7 +136,7 @@ void StopWatching() {
     SDL_WM_SetCaption("Quorb", nullptr);
 }
 
-int WatchReplay(const char* path) {
+int WatchReplay(const char* path, void (*started)()) {
     char why[256];
     std::vector<uint8_t> bytes;
     ReplayFile file;
@@ -150,6 +150,7 @@ int WatchReplay(const char* path) {
         ShutDown();
         return 1;
     }
+    if (started) started();
     if (!StartWatching(path, why, sizeof why)) {
         fprintf(stderr, "quorb: %s: %s\n", path, why);
         ShutDown();

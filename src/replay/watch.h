@@ -4,7 +4,8 @@
 
 // Opens the window and plays the replay file as it went; returns the program's exit status
 // (0 when the viewer closes it, 1 with a line on stderr when the file cannot be played).
-int WatchReplay(const char* path);
+// `started`, when given, runs once the game has started and before the run is put in place.
+int WatchReplay(const char* path, void (*started)() = nullptr);
 // With the game started: ends (and keeps) any game being played and puts the recorded run's
 // start in its place; false with a one-line reason when the file cannot be played.
 bool StartWatching(const char* path, char* why, size_t whySize);

@@ -27,6 +27,7 @@
 #include "shell/records_hooks.h"
 #include "shell/options.h"
 #include "shell/preferences.h"
+#include "shell/race_hooks.h"
 #include "shell/random.h"
 #include "shell/replay_hooks.h"
 #include "sim/game_update.h"
@@ -153,6 +154,7 @@ void RunFrame() {
     SampleInput();
     if (ReplayHooks.afterSampleInput) ReplayHooks.afterSampleInput();
     if (KeyState[ActionGameKeys[ActionMute]] == Pressed) ToggleMusicMute();
+    if (RaceHooks.frameInput) RaceHooks.frameInput();
     if (OverlayOpenness == 0) RunScreen();
     RunOverlay();
     PresentPicture();

@@ -1,6 +1,7 @@
 // The hook tables the shell calls through; the programs fill in the edges they link.
 #include "shell/device_hooks.h"
 #include "shell/display_hooks.h"
+#include "shell/race_hooks.h"
 #include "shell/records_hooks.h"
 #include "shell/replay_hooks.h"
 
@@ -9,3 +10,4 @@ bool ReplayPlayingBack = false;
 DeviceHookSet DeviceHooks;
 DisplayHookSet DisplayHooks;
 RecordsHookSet RecordsHooks;
+RaceHookSet RaceHooks;

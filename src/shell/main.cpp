@@ -1,5 +1,6 @@
 #include "devices/joystick.h"
 #include "display/display.h"
+#include "race/race.h"
 #include "records_client/sender.h"
 #include "replay/recorder.h"
 #include "replay/watch.h"
@@ -15,11 +16,15 @@ int main(int argc, char** argv) {
     InstallDisplay();
     InstallDevices();
     InstallRecorder();
-    if (Launch.replayPath) return WatchReplay(Launch.replayPath);
+    InstallRace();
+    // --race: the run raced, in a watched replay too.
+    void (*takeRace)() = [] { TakeRaceFile(Launch.racePath, "quorb"); };
+    if (Launch.replayPath) return WatchReplay(Launch.replayPath, takeRace);
     if (!StartUp(0)) {
         ShutDown();
         return 1;
     }
+    takeRace();
     StartBoardSender(Launch.recordsServer, Launch.recordsName);
     while (!QuitRequested) RunFrame();
     ReplayProgramEnds();

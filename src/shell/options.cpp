@@ -21,9 +21,12 @@ static const char HelpText[] =
     "  --daily           the daily run: the first game meets the zombies everyone meets\n"
     "                    this UTC day\n"
     "  --volume N        the music from 0 (silent) to 100 (full) for this run\n"
+    "  --race FILE       race the run in FILE (a .qreplay, yours or the board's, or a .qghost):\n"
+    "                    its runner as a ghost, and the split times each 100 kills\n"
     "  --help            show this text\n"
     "\n"
     "Alt+Enter or F11 switches between the window and fullscreen. M turns the music off and on.\n"
+    "G turns the ghost and split times of the raced run (your best, unless --race) off and on.\n"
     "The keys at the W, A, S, D places of your keyboard walk, whatever their letters (Z, Q, S, D\n"
     "on AZERTY), and so do the arrows.\n"
     "\n"
@@ -31,7 +34,8 @@ static const char HelpText[] =
     "name = value lines (the command line wins for its run): camera_zoom, screen_overlay,\n"
     "fullscreen (on or off), scale (1 to 8 or auto), music_volume (0 to 100), music_mute,\n"
     "key_up, key_left, key_down, key_right, key_pause, key_mute (a key: z, space, left shift,\n"
-    "f5, keypad 8, ...), records_server, records_name. The game writes it when you change one.\n"
+    "f5, keypad 8, ...), records_server, records_name, race (on or off). The game writes it when\n"
+    "you change one.\n"
     "\n"
     "Gamepads: the left stick or the d-pad walks, the right stick aims, the right trigger\n"
     "or shoulder fires, Start pauses; in the menus either stick moves the pointer, A clicks.\n"
@@ -97,6 +101,11 @@ static bool ReadOption(int argc, char** argv, int* at) {
         if (*at + 1 >= argc || !*argv[*at + 1])
             return Refuse(option[2] == 'r' ? "--records needs a URL" : "--name needs a name", nullptr);
         *field = argv[++*at];
+        return true;
+    }
+    if (strcmp(option, "--race") == 0) {
+        if (*at + 1 >= argc || !*argv[*at + 1]) return Refuse("--race needs a file", nullptr);
+        Launch.racePath = argv[++*at];
         return true;
     }
     if (strcmp(option, "--daily") == 0) {

@@ -12,6 +12,7 @@ struct LaunchOptions {
     bool daily;             // --daily: seeded from the UTC date, the same zombies for everyone that day
     bool volumeGiven;       // --volume N was given
     int volume;             // its N, the music from 0 to 100
+    const char* racePath;   // --race FILE: the run raced (a .qreplay or a ghost); null when not given
 };
 
 enum OptionsOutcome { OptionsPlay = 0, OptionsHelpShown = 1, OptionsRefused = 2 };

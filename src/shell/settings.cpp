@@ -14,13 +14,15 @@ const char* const KeyActionNames[KeyActionCount] = {"up", "left", "down", "right
 // Every name the file knows, in the order the game writes them.
 enum SettingId {
     IdCameraZoom, IdScreenOverlay, IdFullscreen, IdScale, IdMusicVolume, IdMusicMute,
-    IdKeyFirst, IdRecordsServer = IdKeyFirst + KeyActionCount, IdRecordsName, SettingIdCount
+    IdKeyFirst, IdRecordsServer = IdKeyFirst + KeyActionCount, IdRecordsName,
+    IdRace, SettingIdCount
 };
 
 static const char* const SettingNames[SettingIdCount] = {
     "camera_zoom", "screen_overlay", "fullscreen", "scale", "music_volume", "music_mute",
     "key_up", "key_left", "key_down", "key_right", "key_pause", "key_mute",
     "records_server", "records_name",
+    "race",
 };
 
 struct KeyName {
@@ -92,6 +94,7 @@ Settings UnsetSettings() {
     memset(&settings, 0, sizeof settings);
     settings.cameraZoom = settings.screenOverlay = settings.fullscreen = SettingUnset;
     settings.scale = settings.musicVolume = settings.musicMute = SettingUnset;
+    settings.race = SettingUnset;
     return settings;
 }
 
@@ -147,6 +150,7 @@ static int* IntField(Settings& settings, int id) {
     case IdScale: return &settings.scale;
     case IdMusicVolume: return &settings.musicVolume;
     case IdMusicMute: return &settings.musicMute;
+    case IdRace: return &settings.race;
     default: return &settings.keys[id - IdKeyFirst];
     }
 }
@@ -167,7 +171,7 @@ static const char* TakeValue(Settings& settings, int id, const char* value, size
         number = ReadScaleValue(value, length), complaint = "not a scale from 1 to 8 or auto for";
     } else if (id == IdMusicVolume) {
         number = ReadNumber(value, length, 0, 100), complaint = "not a volume from 0 to 100 for";
-    } else if (id >= IdKeyFirst) {
+    } else if (id >= IdKeyFirst && id < IdRecordsServer) {
         number = KeySymbolForName(value, length), complaint = "not a key name for";
         if (number == 0) number = SettingUnset;
     } else {
@@ -250,7 +254,7 @@ static bool WriteValue(const Settings& settings, int id, char* value, size_t roo
         return text[0] && snprintf(value, room, "%s", text) < (int)room;
     }
     int number = *IntField(const_cast<Settings&>(settings), id);
-    if (id >= IdKeyFirst) return number != 0 && WriteKeyName(number, value, room);
+    if (id >= IdKeyFirst && id < IdRecordsServer) return number != 0 && WriteKeyName(number, value, room);
     if (number == SettingUnset) return false;
     if (id == IdScale && number == SettingsScaleAuto) return snprintf(value, room, "auto") > 0;
     if (id == IdScale || id == IdMusicVolume) return snprintf(value, room, "%d", number) > 0;

@@ -22,6 +22,7 @@ struct Settings {
     int keys[KeyActionCount];    // SDL key symbol bound to each action; 0 when not bound
     char recordsServer[RecordsServerSize];  // the board's server, kept for its client; "" when not given
     char recordsName[RecordsNameSize];      // the player's name on the board; "" when not given
+    int race;                    // 0 or 1: the ghost and splits of the best run; SettingUnset when not given
 };
 
 extern const char SettingsFileName[];     // "settings.ini", in the player's folder

@@ -5,6 +5,7 @@
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
 #include "shell/media.h"
+#include "shell/race_hooks.h"
 #include "sim/player.h"
 #include "sim/weapon.h"
 #include "sim/zombies.h"
@@ -52,6 +53,7 @@ void UpdateGame() {
         ScreenState = MainMenu;
     }
     if (PlayerActor->health == 0) ScreenState = MainMenu;
+    if (RaceHooks.gameUpdated) RaceHooks.gameUpdated();
 }
 
 void StampMark(const RotationSheet& sheet, float angle, float x, float y) {

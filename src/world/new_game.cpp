@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "frontend/run_timer.h"
+#include "shell/race_hooks.h"
 #include "sim/collision.h"
 #include "world/terrain.h"
 #include "world/tile_map.h"
@@ -59,4 +60,5 @@ void SetUpNewGame() {
     CameraY = PlayerActor->y;
     CameraZoom = 1.0f;
     ViewAngle = 0.0f;
+    if (RaceHooks.gameSetUp) RaceHooks.gameSetUp();
 }

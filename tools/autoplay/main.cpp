@@ -6,6 +6,7 @@
 #include <string>
 
 #include "autoplay.h"
+#include "race/race.h"
 #include "shell/random.h"
 
 // "run.qreplay" for game 3 becomes "run-3.qreplay".
@@ -32,13 +33,16 @@ static void Usage() {
            "  --record FILE     write each game as a replay (with --games, game K goes to FILE-K.qreplay)\n"
            "  --unmarked        record without the bot's mark in the replay's header\n"
            "  --session         later games carry on from the earlier ones, as in one run of the game\n"
-           "  --leave-at N      after frame N, leave the game through the pause overlay's Exit\n");
+           "  --leave-at N      after frame N, leave the game through the pause overlay's Exit\n"
+           "  --race FILE       race the run in FILE (.qreplay or .qghost): its ghost and splits drawn\n"
+           "                    as the game draws them\n");
 }
 
 int main(int argc, char** argv) {
     AutoplayOptions options;
     options.progressEvery = 1000;
     int games = 1;
+    const char* racePath = nullptr;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -76,6 +80,8 @@ int main(int argc, char** argv) {
             options.recordPath = value, i++;
         } else if (!strcmp(arg, "--leave-at")) {
             options.leaveFrame = atol(value), i++;
+        } else if (!strcmp(arg, "--race")) {
+            racePath = value, i++;
         } else if (!strcmp(arg, "--progress")) {
             options.progressEvery = atoi(value), i++;
         } else {
@@ -86,6 +92,10 @@ int main(int argc, char** argv) {
     if (!StartAutoplay()) {
         fprintf(stderr, "quorb-autoplay: cannot open the headless screen\n");
         return 1;
+    }
+    if (racePath) {
+        InstallRace();
+        TakeRaceFile(racePath, "quorb-autoplay");
     }
     int won = 0, inconsistent = 0;
     unsigned firstSeed = options.seed;
