@@ -7,6 +7,7 @@
 #include "devices/joystick.h"
 #include "display/display.h"
 #include "overlay/pause_overlay.h"
+#include "race/race.h"
 #include "replay/recorder.h"
 #include "shell/frame_loop.h"
 #include "shell/options.h"
@@ -21,6 +22,7 @@ EMSCRIPTEN_KEEPALIVE int QuorbStart() {
     InstallDisplay();
     InstallDevices();
     InstallRecorder();
+    InstallRace();
     return StartUp(0) ? 1 : 0;
 }
 

@@ -110,7 +110,7 @@ async function RaceScenarios(t, h) {
     const run = await (await fetch(`${records.url}/api/runs/${raced}`)).json();
     const title = `${run.name}'s run ${raced} (${RunTime(run.time_ms)})`;
 
-    await t.Check('race: #race=ID says whose run it is and its time; a run watched beside it shows the ghost moving ' +
+    await t.Check('board, racing: #race=ID says whose run it is and its time; a run watched beside it shows the ghost moving ' +
                   'and a split, which the same frames without the race do not', async () => {
         await h.OpenPage(t, session, `${page}?race#race=${raced}`);
         await t.b.WaitFor(session, `window.quorbBoard.racing() === '${raced}'`, 60000, 'the run to be raced');
@@ -151,7 +151,7 @@ async function RaceScenarios(t, h) {
             `a split at frame ${on.splitAt}, ${split.count} pixels`;
     });
 
-    await t.Check("race: the board page's Race link races the run, and its ghost runs off in a game played beside it",
+    await t.Check("board, racing: the board page's Race link races the run, and its ghost runs off in a game played beside it",
                   async () => {
         await t.b.Navigate(session, `${records.url}/board/${h.standings ? 'bots' : 'all'}`);
         const link = `a[href$="#race=${raced}"]`;
@@ -175,7 +175,7 @@ async function RaceScenarios(t, h) {
         return `${found.marker} marker pixels, game ${found.attempts}`;
     });
 
-    await t.Check('race: a run that cannot be fetched is said, and the game plays without a ghost', async () => {
+    await t.Check('board, racing: a run that cannot be fetched is said, and the game plays without a ghost', async () => {
         await h.OpenPage(t, session, `${page}?gone#race=987654321`);
         await t.b.WaitFor(session, `/cannot be raced/.test(${LineText})`, 60000, 'the refusal');
         const line = await t.b.Evaluate(session, LineText);
@@ -193,7 +193,7 @@ async function RaceScenarios(t, h) {
         return line;
     });
 
-    await t.Check("race: a won run's row among the page's sent runs has a Race link that races it", async () => {
+    await t.Check("board, racing: a won run's row among the page's sent runs has a Race link that races it", async () => {
         await t.b.Evaluate(session, 'document.getElementById("replays").open = true');
         const ids = await t.b.Evaluate(session, `[...document.querySelectorAll('#board-runs a[href^="#race="]')]
             .map((a) => a.getAttribute('href').slice(6))`);
