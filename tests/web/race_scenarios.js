@@ -13,8 +13,10 @@ const p = require('./pictures');
 const Picture = { x: 0, y: 0, w: 640, h: 480 };
 const WorldArea = { x: 0, y: 85, w: 640, h: 345 };
 const SplitArea = { x: 380, y: 40, w: 260, h: 40 };
-// The frames of the rival's run compared with the race on and off.
+// The frames of the rival's run compared with the race on and off, and how far a split is looked
+// for (the rival passes 100 kills well before).
 const ComparedFrames = [240, 480];
+const SearchFrames = 6000;
 
 const LineText = '(() => { const l = document.getElementById("run-line"); return l.hidden ? "" : l.textContent; })()';
 const RaceOn = 'Module._QuorbRaceOn()';
@@ -31,22 +33,24 @@ function SplitPixelsInPage(rect) {
 }
 
 // Watches the file's bytes with the test running the watch's frames: up to raceGate.until, a
-// few a tick, and when asked, stopping at the first frame that shows a split.
+// few a tick, counting each frame's split ink; given the counts of a watch without the race
+// (baseline), it stops at the first frame with a split's worth more ink than that.
 function GatedWatch(base64) {
     return `(() => {
         const bytes = Uint8Array.from(atob('${base64}'), (c) => c.charCodeAt(0));
         window.quorbReplays.watch(bytes, 'rival.qreplay');
         if (!window.quorbReplays.watching()) return document.getElementById('replay-status').textContent;
         const inner = Module._QuorbFrame;
-        const gate = window.raceGate = { until: 0, perTick: 8, lookForSplit: false, splitAt: -1 };
+        const gate = window.raceGate = { until: 0, perTick: 8, counting: false, counts: [], baseline: null, splitAt: -1 };
         const frame = () => Module._QuorbWatchProgress() >> 1;
         const ended = () => (Module._QuorbWatchProgress() & 1) === 1;
         Module._QuorbFrame = function () {
             for (let i = 0; i < gate.perTick && window.quorbReplays.watching() && !ended() && frame() < gate.until; i++) {
                 inner();
-                if (gate.lookForSplit && (${SplitPixelsInPage})(${JSON.stringify(SplitArea)}) >= 30) {
-                    gate.splitAt = gate.until = frame();
-                }
+                if (!gate.counting) continue;
+                const f = frame(), ink = (${SplitPixelsInPage})(${JSON.stringify(SplitArea)});
+                gate.counts[f] = ink;
+                if (gate.baseline && ink >= (gate.baseline[f] || 0) + 30) gate.splitAt = gate.until = f;
             }
             return 1;
         };
@@ -60,26 +64,25 @@ async function WatchTo(t, session, frame) {
     return t.b.CanvasPixels(session, '#screen');
 }
 
-// The rival's pictures at the compared frames and at splitAt (found on the way when not given).
-async function RivalPictures(t, session, base64, splitAt) {
+// The rival's pictures at the compared frames; then, without a baseline, the split ink of each
+// frame up to SearchFrames, or with one, the first frame that shows a split and its picture.
+async function RivalPictures(t, session, base64, baseline) {
     const refused = await t.b.Evaluate(session, GatedWatch(base64));
     t.Expect(!refused, `the rival's run is not watched: ${refused}`);
     const pictures = [];
     for (const frame of ComparedFrames) pictures.push(await WatchTo(t, session, frame));
-    if (splitAt === undefined) {
-        await t.b.Evaluate(session, 'window.raceGate.lookForSplit = true; window.raceGate.until = 1e9');
-        await t.b.WaitFor(session, 'window.raceGate.splitAt >= 0 || window.quorbReplays.progress().ended', 300000,
-                          'a split in the rival\'s run');
-        splitAt = await t.b.Evaluate(session, 'window.raceGate.splitAt');
-        t.Expect(splitAt >= 0, 'the rival\'s whole run went by without a split shown');
-        pictures.push(await t.b.CanvasPixels(session, '#screen'));
-    } else {
-        pictures.push(await WatchTo(t, session, splitAt));
-    }
-    return { pictures, splitAt };
+    await t.b.Evaluate(session, `Object.assign(window.raceGate, { counting: true, baseline: ${JSON.stringify(baseline || null)},
+                                                                  until: ${SearchFrames} })`);
+    await t.b.WaitFor(session, `window.quorbReplays.progress().frame >= window.raceGate.until ||
+                                window.quorbReplays.progress().ended`, 300000, 'the rival\'s run watched through');
+    const gate = await t.b.Evaluate(session, '({ splitAt: window.raceGate.splitAt, counts: window.raceGate.counts })');
+    pictures.push(await t.b.CanvasPixels(session, '#screen'));
+    return { pictures, splitAt: gate.splitAt, counts: gate.counts };
 }
 
+// The watch's frames run freely again, so that they take the Escape that ends it.
 async function EndWatching(t, session) {
+    await t.b.Evaluate(session, 'Object.assign(window.raceGate, { until: 1e9, perTick: 1, counting: false })');
     await t.b.PressKey(session, 'Escape');
     await t.b.WaitFor(session, '!window.quorbReplays.watching()', 30000, 'the watching to end');
 }
@@ -88,11 +91,16 @@ function RunTime(ms) {
     return `${Math.floor(ms / 60000)}:${String(Math.floor(ms / 1000) % 60).padStart(2, '0')}.${String(ms % 1000).padStart(3, '0')}`;
 }
 
-// The marker's fill: the ghost's own pale colour, drawn flat at the view's edge.
+// The marker's fill: the ghost's own pale blue (shaded like the rest of the picture towards its
+// edges), which neither the ground, the water, the zombies, the player's darker jacket nor the
+// white pointer have.
 function CountMarkerInPage() {
     const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
     let count = 0;
-    for (let i = 0; i < data.length; i += 4) count += data[i] === 190 && data[i + 1] === 235 && data[i + 2] === 255;
+    for (let i = 0; i < data.length; i += 4) {
+        const r = data[i], g = data[i + 1], b = data[i + 2];
+        count += b >= 150 && g <= b && g >= 0.85 * b && r >= 0.65 * b && r <= 0.82 * b;
+    }
     return count;
 }
 
@@ -118,23 +126,26 @@ async function RaceScenarios(t, h) {
         t.Expect(line.startsWith(`Racing ${title}: `) && /Leave race$/.test(line), `the line says "${line}"`);
         t.Expect(await t.b.Evaluate(session, RaceOn), 'the game races nothing');
         await t.b.Screenshot(session, path.join(t.work, 'race-line.png'));
+        // The player leaves the race; the rival's run watched without it first.
+        await t.ClickElement(session, '#race-leave');
+        await t.b.WaitFor(session, `!${RaceOn} && window.quorbBoard.racing() === 0`, 10000, 'the race to be left');
+        t.Expect(!(await t.b.Evaluate(session, LineText)), 'the line stays after leaving the race');
+        t.Expect(!/race=/.test(await t.b.Evaluate(session, 'location.hash')), 'the address still asks for the race');
         const base64 = fs.readFileSync(rival).toString('base64');
         await PointerAway(t, session);
-        const on = await RivalPictures(t, session, base64);
+        const off = await RivalPictures(t, session, base64, null);
+        await EndWatching(t, session);
+        // Raced again, from the address; the same frames with the race.
+        await t.b.Evaluate(session, `location.hash = '#race=${raced}'`);
+        await t.b.WaitFor(session, `window.quorbBoard.racing() === '${raced}' && ${RaceOn}`, 60000, 'the run raced again');
+        await PointerAway(t, session);
+        const on = await RivalPictures(t, session, base64, off.counts);
         const watchedLine = await t.b.Evaluate(session, LineText);
         t.Expect(/^Watching rival\.qreplay: .*Escape ends\.$/.test(watchedLine), `while watching the line says "${watchedLine}"`);
         await t.b.Screenshot(session, path.join(t.work, 'race-split.png'));
         await EndWatching(t, session);
         t.Expect((await t.b.Evaluate(session, LineText)).startsWith(`Racing ${title}`), 'the race\'s line is not back');
-        // The player leaves the race; the same frames again, without it.
-        await t.ClickElement(session, '#race-leave');
-        await t.b.WaitFor(session, `!${RaceOn} && window.quorbBoard.racing() === 0`, 10000, 'the race to be left');
-        t.Expect(!(await t.b.Evaluate(session, LineText)), 'the line stays after leaving the race');
-        t.Expect(!/race=/.test(await t.b.Evaluate(session, 'location.hash')), 'the address still asks for the race');
-        await PointerAway(t, session);
-        const off = await RivalPictures(t, session, base64, on.splitAt);
-        await EndWatching(t, session);
-        // Only the ghost differs in the world view: one figure (or its marker), and it moves.
+        // Only the ghost differs, outside the split's place: one figure (or its marker), and it moves.
         const ghosts = ComparedFrames.map((frame, i) => {
             const diff = p.DiffPixels(on.pictures[i], off.pictures[i], Picture, SplitArea);
             const b = diff.box, size = [b.right - b.left + 1, b.bottom - b.top + 1];
@@ -145,10 +156,10 @@ async function RaceScenarios(t, h) {
         });
         const moved = Math.hypot(ghosts[1].x - ghosts[0].x, ghosts[1].y - ghosts[0].y);
         t.Expect(moved >= 3, `the ghost stands still: ${JSON.stringify(ghosts)}`);
-        const split = p.DiffPixels(on.pictures[2], off.pictures[2], SplitArea);
-        t.Expect(split.count >= 30, `frame ${on.splitAt}: no split beside the time (${p.DescribeDiff(split)})`);
+        t.Expect(on.splitAt >= 0, `no split beside the time in the rival's first ${SearchFrames} frames`);
+        const ink = `${on.counts[on.splitAt]} pixels of a split's ink, ${off.counts[on.splitAt] || 0} without the race`;
         return `ghost at ${ghosts.map((g) => `(${g.x.toFixed(0)}, ${g.y.toFixed(0)}) at frame ${g.frame}`).join(', ')}; ` +
-            `a split at frame ${on.splitAt}, ${split.count} pixels`;
+            `a split at frame ${on.splitAt}: ${ink}`;
     });
 
     await t.Check("board, racing: the board page's Race link races the run, and its ghost runs off in a game played beside it",
@@ -185,7 +196,14 @@ async function RaceScenarios(t, h) {
         await t.WaitForMenu(session, 60000);
         await t.EnsureGame(session);
         const a = await t.b.CanvasPixels(session, '#screen');
-        await t.WaitFrames(session, 30);
+        // As long as the raced game's marker took to show: none shows here.
+        let marker = 0;
+        const until = (await t.b.Evaluate(session, 'window.quorb.frameCount()')) + 600;
+        while (await t.b.Evaluate(session, `window.quorb.frameCount() < ${until}`)) {
+            marker = Math.max(marker, await t.b.Evaluate(session, `(${CountMarkerInPage})()`));
+            await t.b.Sleep(100);
+        }
+        t.Expect(marker < 15, `a ghost's marker shows without a race (${marker} pixels)`);
         const changed = p.DiffPixels(a, await t.b.CanvasPixels(session, '#screen'), WorldArea).count;
         t.Expect(changed > 0 || (await t.MenuShown(session)), 'the game does not run');
         await t.ClickElement(session, '#race-close');
