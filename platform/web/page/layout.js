@@ -66,8 +66,12 @@
     Place(corner, right - size.w, top);
     if (!pauseShown) return;
     var p = Size(pause);
-    if (asColumn) Place(pause, right - p.w, top + size.h + (size.h ? 6 : 0));
-    else Place(pause, right - p.w, top), Place(corner, right - p.w - 6 - size.w, top);
+    if (asColumn) {
+      Place(pause, right - p.w, top + size.h + (size.h ? 6 : 0));
+    } else {
+      Place(pause, right - p.w, top);
+      Place(corner, right - p.w - 6 - size.w, top);
+    }
   }
 
   // The line's height at a width, wrapped or on one line.
@@ -202,27 +206,20 @@
     return { beside: beside, above: above, columnW: panel.open ? columnW : Math.max(columnW, rightW), lineW: lineW };
   }
 
-  var laying = false;
-
   function Layout() {
-    if (laying) return;
-    laying = true;
-    try {
-      var area = SafeArea();
-      var pauseShown = Shown(touch) && Shown(pause);
-      var mode;
-      if (area.h > area.w) {
-        mode = Upright(area, pauseShown);
-      } else {
-        var plan = Plan(area, pauseShown);
-        mode = plan.beside >= plan.above ? Beside(area, pauseShown, plan.columnW) : Above(area, pauseShown, plan);
-      }
-      document.body.dataset.layout = mode;
-      if (window.quorb && window.quorb.fitCanvas) window.quorb.fitCanvas();
-      window.dispatchEvent(new Event('quorb-layout'));
-    } finally {
-      laying = false;
+    var area = SafeArea();
+    var pauseShown = Shown(touch) && Shown(pause);
+    var mode;
+    if (area.h > area.w) {
+      mode = Upright(area, pauseShown);
+    } else {
+      var plan = Plan(area, pauseShown);
+      mode = plan.beside >= plan.above ? Beside(area, pauseShown, plan.columnW) : Above(area, pauseShown, plan);
     }
+    document.body.dataset.layout = mode;
+    if (window.quorb && window.quorb.fitCanvas) window.quorb.fitCanvas();
+    // The touch controls rest their sticks beside the picture where it now is.
+    window.dispatchEvent(new Event('quorb-layout'));
   }
 
   // Anything that changes what the controls take: the window, the touch controls coming and
