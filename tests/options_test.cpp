@@ -118,3 +118,21 @@ TEST(Options, DailyIsReadWithTheOthersAndListedInTheHelp) {
     EXPECT_EQ(Parse({"--daily", "--help"}), OptionsHelpShown);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("  --daily "), std::string::npos);
 }
+
+TEST(Options, RaceTakesItsFileAndIsListedInTheHelp) {
+    EXPECT_EQ(Parse({"--race", "best.qreplay", "--daily"}), OptionsPlay);
+    EXPECT_STREQ(Launch.racePath, "best.qreplay");
+    EXPECT_TRUE(Launch.daily);
+    EXPECT_EQ(Parse({"--scale", "2"}), OptionsPlay);
+    EXPECT_EQ(Launch.racePath, nullptr);
+    for (std::vector<std::string> words : {std::vector<std::string>{"--race"}, {"--race", ""}}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Parse(words), OptionsRefused);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("--race needs a file"), std::string::npos);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Parse({"--help"}), OptionsHelpShown);
+    std::string help = testing::internal::GetCapturedStdout();
+    EXPECT_NE(help.find("  --race FILE "), std::string::npos);
+    EXPECT_NE(help.find("race (on or off)"), std::string::npos);
+}

@@ -24,7 +24,7 @@ std::string Describe(const Settings& s) {
                        ", fullscreen " + std::to_string(s.fullscreen) + ", scale " + std::to_string(s.scale) +
                        ", volume " + std::to_string(s.musicVolume) + ", mute " + std::to_string(s.musicMute) + ", keys";
     for (int key : s.keys) text += " " + std::to_string(key);
-    return text + ", server '" + s.recordsServer + "', name '" + s.recordsName + "'";
+    return text + ", server '" + s.recordsServer + "', name '" + s.recordsName + "', race " + std::to_string(s.race);
 }
 
 struct Parsed {
@@ -208,3 +208,20 @@ TEST_F(SettingsFileOnDisk, MissingHugeAndUnreadableFiles) {
 }
 
 }  // namespace
+
+TEST(SettingsFile, RaceSwitchReadsWritesAndComplains) {
+    CheckCases({
+        {"off", "race = off\n", [](Settings& s) { s.race = 0; }, {}},
+        {"on, in other words", "Race = YES\n", [](Settings& s) { s.race = 1; }, {}},
+        {"not a switch", "race = ghost\nrace = 2\n", Nothing, {1, 2}},
+    });
+    for (int race : {0, 1}) {
+        Settings settings = UnsetSettings();
+        settings.race = race;
+        char text[1024];
+        size_t size = FormatSettings(settings, text, sizeof text);
+        std::string written(text, size);
+        EXPECT_NE(written.find(race ? "race = on\n" : "race = off\n"), std::string::npos) << written;
+        EXPECT_EQ(Describe(Parse(written).settings), Describe(settings));
+    }
+}

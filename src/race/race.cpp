@@ -61,6 +61,8 @@ bool RaceOn() {
     return HaveRace && RaceEnabled && (!ReplayPlayingBack || RaceAsked);
 }
 
+const GhostPath* RacedRun() { return HaveRace ? &RacedPath : nullptr; }
+
 // Copies what a path holds; the table beyond its points stays as it was.
 static void CopyPath(const GhostPath& from, GhostPath* to) {
     memcpy(to, &from, offsetof(GhostPath, points));
@@ -111,7 +113,7 @@ static void KeepBestRun() {
 static void RaceGameSetUp() {
     if (Building) return StartGhostPath(&RacedPath);
     TakeSettingsOnce();
-    TakeBestRunOnce();
+    TakeBestRunOnce();  // where no menu frame came first (the bot, the tests)
     StartGhostPath(&LivePath);
     BestAtSetUp = BestTimeMs;
     SplitsSeen = 0;
@@ -166,7 +168,9 @@ static void RaceRunTimerDrawn() {
     if (Split.active && RunTimeMs < Split.atMs + SplitShownMs) DrawSplit(Split.differenceMs);
 }
 
+// The best run is read in a menu frame, so that starting a game costs what it did without one.
 static void RaceFrameInput() {
+    if (ScreenState == MainMenu) TakeBestRunOnce();
     if (KeyState[SDLK_g] == Pressed) ToggleRace();
 }
 

@@ -2,6 +2,8 @@
 // times (each 100 kills) against it. The player's best run is raced unless another is loaded.
 #pragma once
 
+struct GhostPath;
+
 // Takes a .qreplay (played headless once for its path) or a ghost file (told by its magic) as
 // the run raced in the games that follow, shown whatever the settings say and even in a watched
 // replay; call after StartUp. False with a one-line reason, and then no ghost.
@@ -13,6 +15,8 @@ void TakeRaceFile(const char* path, const char* program);
 void StopRace();
 // Whether a ghost and splits are shown now.
 bool RaceOn();
+// The run raced now, its path and splits; null when there is none.
+const GhostPath* RacedRun();
 // Hands the shell the race's hooks; the player's best run (bestrun.qghost, kept beside
 // bestrun.qreplay) is raced from the first game on when it stands for the best time.
 void InstallRace();
