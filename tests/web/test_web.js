@@ -359,6 +359,11 @@ async function BrowserScenarios(server) {
             await b.WaitFor(session, '!!document.fullscreenElement', 5000, 'fullscreen');
             await ClickElement(session, '#fullscreen');
             await b.WaitFor(session, '!document.fullscreenElement', 5000, 'leaving fullscreen');
+            // The button's label back and the page laid out for it and for the window (resizes are
+            // handled before the next frame's callbacks), so that the next pointer lands where it is aimed.
+            await b.WaitFor(session, 'innerWidth === 900 && innerHeight === 600 && ' +
+                            'document.getElementById("fullscreen").textContent === "Fullscreen"', 30000, 'the window as it was');
+            await b.Evaluate(session, 'new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
         });
 
         await Check('the main menu equals the desktop frame pixel for pixel', async () => {
