@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "frame_state.h"
+#include "frontend/game_fonts.h"
+#include "frontend/menus.h"
 #include "frontend/run_timer.h"
 #include "race/ghost_path.h"
 #include "race/race.h"
+#include "race/race_draw.h"
 #include "replay/format.h"
 #include "replay/recorder.h"
 #include "replay/world_facts.h"
@@ -87,8 +90,12 @@ static void BM_WorstFrameRaceOnAgainstOff(benchmark::State& state) {
     PlayMeasuredFrame();
     DrawRunTimer();
     double on = 0, off = 0, worstOn = 0, worstOff = 0;
-    bool shown = true;
+    long round = 0;
     for (auto _ : state) {
+        // On, off, off, on: each kind comes after one of either kind as often.
+        bool shown = round % 4 == 0 || round % 4 == 3;
+        round++;
+        if (RaceOn() != shown) ToggleRace();
         RestoreFrameState(saved);
         FrameTimeMs = 0;
         auto start = std::chrono::steady_clock::now();
@@ -98,10 +105,7 @@ static void BM_WorstFrameRaceOnAgainstOff(benchmark::State& state) {
         (shown ? on : off) += spent;
         double& worst = shown ? worstOn : worstOff;
         if (spent > worst) worst = spent;
-        ToggleRace();
-        shown = !shown;
     }
-    if (RaceOn() != shown) state.SkipWithError("the switch did not follow");
     double half = (double)state.iterations() / 2;
     state.counters["on_us"] = on / half;
     state.counters["off_us"] = off / half;
@@ -113,29 +117,56 @@ static void BM_WorstFrameRaceOnAgainstOff(benchmark::State& state) {
 }
 BENCHMARK(BM_WorstFrameRaceOnAgainstOff)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
+// The race's pieces of a frame, alone: the ghost (0), a split (1), the marker (2), the same
+// split's text in the game's own font for comparison (3), and what the race reads after every
+// update, shown or not: the player's point, the kills, the ghost's point (4).
+static void BM_RacePieces(benchmark::State& state) {
+    if (!StartRaceBench()) return state.SkipWithError("no generated media: build the media first");
+    StartNewGame();
+    int facing = 0;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: DrawGhost(ScreenSurface, 320, 240, facing = (facing + 1) % 40); break;
+        case 1: DrawSplit(-3250); break;
+        case 2: DrawGhostMarker(900, -300); break;
+        case 3: DrawNormalText(420, 50, "-3.25"); break;
+        default:
+            if (++facing % 200000 == 0) RaceHooks.gameSetUp();  // the path's table holds an hour
+            RaceHooks.gameUpdated();
+            break;
+        }
+    }
+}
+BENCHMARK(BM_RacePieces)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
 // A new game's set-up, the first since start-up each time, with the player's 5-minute best run
 // on disk and without one, in turn. The game reads the best run's ghost in a menu frame before
-// (timed apart: read_ms), as the main menu's first frame does.
+// (timed apart: read_ms), as the main menu's first frame does, and a player's click comes some
+// menu frames later: ten of them run between, untimed.
 static void BM_NewGameWithBestRunAgainstWithout(benchmark::State& state) {
     if (!StartRaceBench()) return state.SkipWithError("no generated media: build the media first");
     StandingPath(2500, 2500);
     if (!WriteGhost("kept.qghost")) return state.SkipWithError("cannot write the ghost");
     BestTimeMs = Path.runTimeMs;
     double with = 0, without = 0, read = 0;
-    bool best = true;
+    long round = 0;
     for (auto _ : state) {
-        rename(best ? "kept.qghost" : "bestrun.qghost", best ? "bestrun.qghost" : "kept.qghost");
+        // With, without, without, with: each set-up comes after one of either kind as often.
+        bool best = round % 4 == 0 || round % 4 == 3;
+        round++;
+        bool there = access("bestrun.qghost", F_OK) == 0;
+        if (there != best) rename(best ? "kept.qghost" : "bestrun.qghost", best ? "bestrun.qghost" : "kept.qghost");
         StopRace();
         srand(1);
         ScreenState = MainMenu;
         auto menu = std::chrono::steady_clock::now();
         RaceHooks.frameInput();
         if (best) read += Microseconds(menu, std::chrono::steady_clock::now());
+        for (int frame = 0; frame < 10; frame++) RunScreen();
         auto start = std::chrono::steady_clock::now();
         SetUpNewGame();
         (best ? with : without) += Microseconds(start, std::chrono::steady_clock::now());
         if ((RacedRun() != nullptr) != best) return state.SkipWithError("the best run was not raced as it should be");
-        best = !best;
     }
     double half = (double)state.iterations() / 2;
     state.counters["with_best_run_ms"] = with / half / 1000;

@@ -227,24 +227,29 @@ TEST(RaceBotRunTest, SplitsAndGhostAreThoseOfTheRecordedRunPlayedBack) {
     PlayedBack played = PlayBack("run.qreplay");
     ASSERT_EQ(played.splits.size(), (size_t)GhostMaxSplits);
     EXPECT_EQ(played.splits.back(), game.runTimeMs);  // the last zombie ends the game
-    for (const char* raced : {"run.qreplay", "bestrun.qghost"}) {
-        char why[256] = "";
-        ASSERT_TRUE(LoadRace(raced, why, sizeof why)) << raced << ": " << why;
-        const GhostPath* path = RacedRun();
-        ASSERT_NE(path, nullptr);
-        EXPECT_EQ(path->outcome, ReplayWon) << raced;
-        EXPECT_EQ(path->runTimeMs, game.runTimeMs) << raced;
-        for (int k = 0; k < GhostMaxSplits; k++) EXPECT_EQ(path->splitMs[k], played.splits[k]) << raced << ": split " << k;
-        ASSERT_EQ(path->count, played.points.size()) << raced;
-        GhostPath* expected = &Made;
-        expected->count = (uint32_t)played.points.size();
-        std::copy(played.points.begin(), played.points.end(), expected->points);
-        expected->runTimeMs = path->runTimeMs, expected->outcome = path->outcome;
-        expected->splitCount = path->splitCount;
-        std::copy(path->splitMs, path->splitMs + GhostMaxSplits, expected->splitMs);
-        // A replay played headless gives every frame's facing.
-        ExpectSamePath(*path, *expected, raced, !strcmp(raced, "run.qreplay"));
-    }
+    // What the playback found, as the path to compare with.
+    GhostPath& expected = Made;
+    expected.count = (uint32_t)played.points.size();
+    std::copy(played.points.begin(), played.points.end(), expected.points);
+    expected.runTimeMs = game.runTimeMs, expected.outcome = ReplayWon, expected.splitCount = GhostMaxSplits;
+    std::copy(played.splits.begin(), played.splits.end(), expected.splitMs);
+    // The ghost the game kept as it was played.
+    char why[256] = "";
+    ASSERT_TRUE(LoadRace("bestrun.qghost", why, sizeof why)) << why;
+    ASSERT_NE(RacedRun(), nullptr);
+    ExpectSamePath(*RacedRun(), expected, "bestrun.qghost");
+    // The replay played headless for its path (as --race does with a .qreplay): here as a best
+    // run kept before its ghost was, played once in a menu frame, and its ghost kept, byte for
+    // byte the one the game wrote as it was played.
+    ASSERT_EQ(rename("run.qreplay", "bestrun.qreplay"), 0);
+    ASSERT_EQ(remove("bestrun.qghost"), 0);
+    BestTimeMs = game.runTimeMs;
+    StopRace();
+    ScreenState = MainMenu;
+    RaceHooks.frameInput();
+    ASSERT_NE(RacedRun(), nullptr);
+    ExpectSamePath(*RacedRun(), expected, "bestrun.qreplay played headless", true);
+    EXPECT_TRUE(ReadFileBytes("bestrun.qghost") == kept);
 }
 
 TEST(RaceBotRunTest, WatchedAsAskedTheGhostStandsWhereThePlayerStandsAtChosenFrames) {
@@ -275,6 +280,7 @@ TEST(RaceBotRunTest, WatchedAsAskedTheGhostStandsWhereThePlayerStandsAtChosenFra
 
 TEST(RaceHashTest, TheGameIsTheSameRacedOrNotAndItsPictureChangesOnlyWithTheGhostOn) {
     if (!StartInTempFolder()) GTEST_SKIP() << "the media have not been generated";
+    RaceHooks = RaceHookSet();  // the plain game is played as by a program without the race
     PlayGame(Bot(2, 1500, false, "ghost.qreplay"));  // another seed's start, to race
     // The ground's marks and place and the primed pointer stay for the next game: each of the
     // games compared starts from the same.

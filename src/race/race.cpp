@@ -10,6 +10,7 @@
 #include "frontend/menus.h"
 #include "frontend/run_timer.h"
 #include "overlay/kit.h"
+#include "overlay/kit_draw.h"
 #include "overlay/pause_overlay.h"
 #include "race/ghost_path.h"
 #include "race/race_draw.h"
@@ -28,6 +29,7 @@
 #include "world/new_game.h"
 
 static const char BestGhostPath[] = "bestrun.qghost";
+static const char BestReplayPath[] = "bestrun.qreplay";
 
 // A split or the final difference, as shown beside the run timer.
 struct SplitNote {
@@ -82,27 +84,53 @@ static bool ReadBytes(const char* path, std::vector<uint8_t>* bytes) {
     return read;
 }
 
-// The player's best run, raced when its ghost stands for the best time on record.
-static void TakeBestRunOnce() {
+static void WriteBestGhost(const GhostPath& path) {
+    std::vector<uint8_t> bytes;
+    EncodeGhostFile(path, GameVersion, CourseHash(), &bytes);
+    if (!WriteFileAtomically(BestGhostPath, bytes.data(), bytes.size())) {
+        fprintf(stderr, "quorb: the best run's ghost could not be written (%s)\n", BestGhostPath);
+    }
+}
+
+// Plays a replay headless for its path into RacedPath (further down, with what it keeps).
+static bool RaceReplay(const ReplayFile& file, char* why, int whySize);
+
+// A best run kept before its ghost was (or whose ghost was lost) is played once for it, in a
+// menu frame, and its ghost kept for every start after.
+static void GhostFromBestReplay() {
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    char why[256];
+    if (!LoadReplayFile(BestReplayPath, &bytes, &file, why, sizeof why)) return;
+    if (file.result.outcome != ReplayWon || file.result.runTimeMs != BestTimeMs) return;
+    if (!RaceReplay(file, why, sizeof why)) {
+        fprintf(stderr, "quorb: %s: %s; the best run is not raced\n", BestReplayPath, why);
+        return;
+    }
+    HaveRace = RacedPath.outcome == ReplayWon && RacedPath.runTimeMs == BestTimeMs;
+    if (HaveRace) WriteBestGhost(RacedPath);
+}
+
+// The player's best run, raced when its ghost stands for the best time on record. Only a menu
+// frame may play a best run without a ghost: a game's set-up must not wait for it.
+static void TakeBestRunOnce(bool menuFrame) {
     if (BestLooked || RaceAsked) return;
     BestLooked = true;
+    if (BestTimeMs == 0) return;
     std::vector<uint8_t> bytes;
-    if (!ReadBytes(BestGhostPath, &bytes)) return;
     char why[160];
-    if (!DecodeGhostFile(bytes.data(), bytes.size(), GameVersion, CourseHash(), &RacedPath, why, sizeof why)) {
+    if (ReadBytes(BestGhostPath, &bytes) &&
+        !DecodeGhostFile(bytes.data(), bytes.size(), GameVersion, CourseHash(), &RacedPath, why, sizeof why)) {
         fprintf(stderr, "quorb: %s: %s; the best run is not raced\n", BestGhostPath, why);
         return;
     }
     // A ghost left behind by a record that was not kept (a full disk) is not the best run.
-    HaveRace = RacedPath.outcome == ReplayWon && RacedPath.runTimeMs == BestTimeMs;
+    HaveRace = !bytes.empty() && RacedPath.outcome == ReplayWon && RacedPath.runTimeMs == BestTimeMs;
+    if (!HaveRace && menuFrame) GhostFromBestReplay();
 }
 
 static void KeepBestRun() {
-    std::vector<uint8_t> bytes;
-    EncodeGhostFile(LivePath, GameVersion, CourseHash(), &bytes);
-    if (!WriteFileAtomically(BestGhostPath, bytes.data(), bytes.size())) {
-        fprintf(stderr, "quorb: the best run's ghost could not be written (%s)\n", BestGhostPath);
-    }
+    WriteBestGhost(LivePath);
     if (RaceAsked) return;
     CopyPath(LivePath, &RacedPath);
     HaveRace = true;
@@ -113,7 +141,7 @@ static void KeepBestRun() {
 static void RaceGameSetUp() {
     if (Building) return StartGhostPath(&RacedPath);
     TakeSettingsOnce();
-    TakeBestRunOnce();  // where no menu frame came first (the bot, the tests)
+    TakeBestRunOnce(false);  // where no menu frame came first (the bot, the tests)
     StartGhostPath(&LivePath);
     BestAtSetUp = BestTimeMs;
     SplitsSeen = 0;
@@ -170,7 +198,7 @@ static void RaceRunTimerDrawn() {
 
 // The best run is read in a menu frame, so that starting a game costs what it did without one.
 static void RaceFrameInput() {
-    if (ScreenState == MainMenu) TakeBestRunOnce();
+    if (ScreenState == MainMenu) TakeBestRunOnce(true);
     if (KeyState[SDLK_g] == Pressed) ToggleRace();
 }
 
@@ -273,8 +301,19 @@ static bool PlayForPath(const ReplayFile& file, char* why, int whySize) {
     return true;
 }
 
+// Playing a long run takes seconds: the window says so meanwhile rather than stand still.
+static void ShowPreparing() {
+    if (!ScreenSurface) return;
+    SDL_Rect band = {0, 200, 640, 80};
+    SDL_FillRect(ScreenSurface, &band, SDL_MapRGB(ScreenSurface->format, 0, 0, 0));
+    DrawKitText(320, 212, "Preparing the race:", AlignCentre);
+    DrawKitText(320, 244, "its run is played once for its ghost", AlignCentre);
+    ShowPicture();
+}
+
 static bool RaceReplay(const ReplayFile& file, char* why, int whySize) {
     if (!CheckReplayFrames(file, why, whySize) || !CheckReplayOrigin(file, why, whySize)) return false;
+    ShowPreparing();
     // A game being played is left, and kept, as watching a replay leaves it.
     bool inGame = ScreenState == Playing || ScreenState == NewGame;
     if (inGame) ReplayProgramEnds();

@@ -10,8 +10,9 @@
 #include "shell/pixels.h"
 #include "world/new_game.h"
 
-static const int GhostAlpha = 130;
-static const int MarkerInset = 22, MarkerBottomInset = 58;  // the bottom keeps clear of the health bar
+static const int GhostAlpha = 160;
+// The frame the marker runs along keeps clear of the run timer above and the health bar below.
+static const int MarkerInset = 22, MarkerTopInset = 92, MarkerBottomInset = 58;
 
 static SDL_Surface* GhostSheet;            // the player's sheet, paled; built at its first use
 static SDL_Surface* AheadFont;             // the normal font in green
@@ -49,8 +50,9 @@ static SDL_Surface* MakeGhostSheet() {
     SDL_Surface* sheet = CopyOf(PersonSheets[1].surface);
     if (!sheet) return nullptr;
     Tint(sheet, 190, 235, 255, 150, true);
-    SDL_SetColorKey(sheet, SDL_SRCCOLORKEY, sheet->format->colorkey);
-    SDL_SetAlpha(sheet, SDL_SRCALPHA, GhostAlpha);
+    // Run-length encoded, a blit skips the keyed pixels around the figure at once.
+    SDL_SetColorKey(sheet, SDL_SRCCOLORKEY | SDL_RLEACCEL, sheet->format->colorkey);
+    SDL_SetAlpha(sheet, SDL_SRCALPHA | SDL_RLEACCEL, GhostAlpha);
     return sheet;
 }
 
@@ -76,20 +78,26 @@ bool GhostOnScreen(float screenX, float screenY) {
     return screenX > -half && screenX < 640 + half && screenY > -half && screenY < 480 + half;
 }
 
-// A triangle pointing along (ux, uy) with its tip `length` ahead of the centre, filled row by row.
+// A triangle pointing along (ux, uy) with its tip `length` ahead of the centre, filled row by
+// row between the edges each row's middle crosses.
 static void FillArrow(int cx, int cy, float ux, float uy, float length, float halfWidth, Uint32 colour) {
-    int reach = (int)length + 2;
-    for (int y = -reach; y <= reach; y++) {
-        int first = 1, last = 0;
-        for (int x = -reach; x <= reach; x++) {
-            float along = x * ux + y * uy, across = std::fabs(-x * uy + y * ux);
-            float back = -length * 0.6f;
-            if (along > length || along < back || across > halfWidth * (length - along) / (length - back)) continue;
-            if (first > last) first = x;
-            last = x;
+    float back = -length * 0.6f;
+    float corners[3][2] = {{cx + ux * length, cy + uy * length},
+                           {cx + ux * back - uy * halfWidth, cy + uy * back + ux * halfWidth},
+                           {cx + ux * back + uy * halfWidth, cy + uy * back - ux * halfWidth}};
+    float top = std::fmin(corners[0][1], std::fmin(corners[1][1], corners[2][1]));
+    float bottom = std::fmax(corners[0][1], std::fmax(corners[1][1], corners[2][1]));
+    for (int y = (int)std::floor(top); y <= (int)bottom; y++) {
+        float middle = y + 0.5f, left = 1e9f, right = -1e9f;
+        for (int e = 0; e < 3; e++) {
+            const float *a = corners[e], *b = corners[(e + 1) % 3];
+            if ((a[1] <= middle) == (b[1] <= middle)) continue;
+            float x = a[0] + (middle - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+            left = std::fmin(left, x), right = std::fmax(right, x);
         }
+        int first = (int)std::ceil(left - 0.5f), last = (int)std::floor(right - 0.5f);
         if (first > last) continue;
-        SDL_Rect row = {(Sint16)(cx + first), (Sint16)(cy + y), (Uint16)(last - first + 1), 1};
+        SDL_Rect row = {(Sint16)first, (Sint16)y, (Uint16)(last - first + 1), 1};
         SDL_FillRect(ScreenSurface, &row, colour);
     }
 }
@@ -100,11 +108,12 @@ void DrawGhostMarker(float screenX, float screenY) {
     float ux = dx / length, uy = dy / length;
     // From the centre towards the ghost, to where that line meets the inset frame of the screen.
     float reachX = ux > 0 ? 640 - MarkerInset - 320 : 320 - MarkerInset;
-    float reachY = uy > 0 ? 480 - MarkerBottomInset - 240 : 240 - MarkerInset;
+    float reachY = uy > 0 ? 480 - MarkerBottomInset - 240 : 240 - MarkerTopInset;
     float t = std::fabs(ux) * reachY > std::fabs(uy) * reachX ? reachX / std::fabs(ux) : reachY / std::fabs(uy);
     int cx = (int)(320 + ux * t), cy = (int)(240 + uy * t);
-    FillArrow(cx, cy, ux, uy, 13, 10, SDL_MapRGB(ScreenSurface->format, 20, 40, 60));
-    FillArrow(cx, cy, ux, uy, 10, 7, SDL_MapRGB(ScreenSurface->format, 190, 235, 255));
+    // Long and narrow, so that its tip tells the way.
+    FillArrow(cx, cy, ux, uy, 18, 8, SDL_MapRGB(ScreenSurface->format, 20, 40, 60));
+    FillArrow(cx, cy, ux, uy, 14, 5.5f, SDL_MapRGB(ScreenSurface->format, 190, 235, 255));
 }
 
 void FormatSplit(int differenceMs, char* text, size_t size) {
@@ -112,8 +121,9 @@ void FormatSplit(int differenceMs, char* text, size_t size) {
     snprintf(text, size, "%c%d.%02d", differenceMs < 0 ? '-' : '+', magnitude / 1000, magnitude % 1000 / 10);
 }
 
+// Made as the font itself was made (the display's format with alpha), so that it blits as fast.
 static SDL_Surface* TintedFont(Uint8 red, Uint8 green, Uint8 blue) {
-    SDL_Surface* sheet = CopyOf(NormalFont.sheet);
+    SDL_Surface* sheet = NormalFont.sheet ? SDL_DisplayFormatAlpha(NormalFont.sheet) : nullptr;
     if (sheet) Tint(sheet, red, green, blue, -1, false);
     return sheet;
 }
