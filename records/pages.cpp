@@ -62,7 +62,8 @@ static std::string Row(const BoardRow& row) {
     std::string run = std::to_string(row.runId);
     return "<tr><td class=\"n\">" + std::to_string(row.rank) + "</td><td>" + HtmlEscape(row.name) +
            "</td><td class=\"n\">" + RunTimeText(row.timeMs) + "</td><td class=\"n\">" + std::to_string(row.kills) +
-           "</td><td>" + UtcDateText(row.acceptedMs) + "</td><td><a href=\"/play/#watch=" + run + "\">Watch</a></td></tr>\n";
+           "</td><td>" + UtcDateText(row.acceptedMs) + "</td><td><a href=\"/play/#watch=" + run + "\">Watch</a> " +
+           "<a href=\"/play/#race=" + run + "\">Race</a></td></tr>\n";
 }
 
 static std::string Paging(const BoardPageView& view) {

@@ -7,6 +7,7 @@
 #include "devices/joystick.h"
 #include "display/display.h"
 #include "overlay/pause_overlay.h"
+#include "race/race.h"
 #include "replay/recorder.h"
 #include "shell/frame_loop.h"
 #include "shell/options.h"
@@ -23,6 +24,7 @@ EMSCRIPTEN_KEEPALIVE int QuorbStart() {
     InstallDevices();
     InstallRecorder();
     InstallSound();
+    InstallRace();
     return StartUp(0) ? 1 : 0;
 }
 

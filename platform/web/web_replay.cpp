@@ -5,9 +5,17 @@
 #include <cstdio>
 
 #include "replay/watch.h"
+#include "web_replay.h"
 
 static const char WatchedPath[] = "/tmp/watch.qreplay";
 static const char WhyPath[] = "/tmp/watch.txt";
+
+void KeepReason(const char* path, const char* why) {
+    if (FILE* out = fopen(path, "w")) {
+        fputs(why, out);
+        fclose(out);
+    }
+}
 
 extern "C" {
 
@@ -16,10 +24,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int QuorbWatchStart() {
     char why[256];
     if (StartWatching(WatchedPath, why, sizeof why)) return 1;
-    if (FILE* out = fopen(WhyPath, "w")) {
-        fputs(why, out);
-        fclose(out);
-    }
+    KeepReason(WhyPath, why);
     return 0;
 }
 

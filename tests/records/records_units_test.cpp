@@ -107,6 +107,7 @@ TEST(Pages, EveryPlayerTextIsEscaped) {
     EXPECT_EQ(html.find("<script>"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;"), std::string::npos);
     EXPECT_NE(html.find("href=\"/play/#watch=7\""), std::string::npos);
+    EXPECT_NE(html.find("href=\"/play/#race=7\""), std::string::npos);
     EXPECT_NE(html.find("5:02.000"), std::string::npos);
 }
 

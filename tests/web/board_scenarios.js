@@ -1,11 +1,13 @@
 // The page and the board: runs sent from the Replays control to a real records server on
 // loopback (which also serves the page under /play/), verified and shown with their rank; a
-// stopped server, a wrong key, and a board's run watched from #watch=ID. Called by test_web.js.
+// stopped server, a wrong key, a board's run watched from #watch=ID and raced from #race=ID
+// (race_scenarios.js). Called by test_web.js.
 'use strict';
 
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const { RaceScenarios } = require('./race_scenarios');
 
 // The records server on a free port of the loopback, its database in folder; port to reuse one.
 function StartRecords(t, folder, port = 0, extra = []) {
@@ -122,6 +124,9 @@ async function BoardScenarios(t) {
     const won = path.join(folder, 'won.qreplay'), left = path.join(folder, 'left.qreplay');
     Autoplay(t, ['--seed', '5', '--record', won]);
     Autoplay(t, ['--seed', '12', '--frames', '300', '--leave-at', '200', '--record', left]);
+    // A rival won run, watched beside a raced one.
+    const rival = path.join(folder, 'rival.qreplay');
+    Autoplay(t, ['--seed', '6', '--record', rival]);
     // The bot's unmarked wins: held for review on a board with standings, ranked once approved.
     const unmarked = AutoplayUnmarks(t) ? ['--unmarked'] : [];
     const heldWin = path.join(folder, 'held.qreplay');
@@ -227,6 +232,9 @@ async function BoardScenarios(t) {
                 t.Expect(link === `${records.url}/board`, `the Board link goes to ${link}`);
                 return `run ${run}, ${progress.frame} frames watched`;
             });
+            // Racing the page's marked win, from its address and from the board page.
+            const raced = (await (await fetch(`${records.url}/api/boards/${standings ? 'bots' : 'all'}`)).json()).rows[0].run;
+            await RaceScenarios(t, { session, records, raced, rival, standings, OpenPage });
             await t.Check("board: Daily run starts a game of the day's daily seed from the menu", async () => {
                 await t.WaitForMenu(session, 60000);
                 await OpenPanel(t, session);
@@ -256,7 +264,8 @@ async function BoardScenarios(t) {
                     scripts: document.scripts.length,
                     heads: [...document.querySelectorAll('thead th')].map((e) => e.textContent),
                     rows: [...document.querySelectorAll('tbody tr')].map((tr) => [...tr.cells].map((c) => c.textContent)),
-                    watch: [...document.querySelectorAll('tbody a')].map((a) => a.href),
+                    watch: [...document.querySelectorAll('tbody a[href*="#watch="]')].map((a) => a.href),
+                    race: [...document.querySelectorAll('tbody a[href*="#race="]')].map((a) => a.href),
                     rules: !!document.querySelector('.rules') && document.querySelector('.rules').innerText })`);
                 t.Expect(shown.scripts === 0, 'the board page needs scripts to be read');
                 t.Expect(shown.heads.join('|') === 'Rank|Name|Time|Kills|Date|', `the table's heads: ${shown.heads}`);
@@ -268,13 +277,14 @@ async function BoardScenarios(t) {
                                  `.${String(row.time_ms % 1000).padStart(3, '0')}`;
                     t.Expect(cells[0] === String(row.rank) && cells[1] === row.name && cells[2] === time &&
                              cells[3] === String(row.kills) && /^\d{4}-\d\d-\d\d \d\d:\d\d UTC$/.test(cells[4]) &&
-                             cells[5] === 'Watch', `row ${i + 1} shows ${JSON.stringify(cells)} for ${JSON.stringify(row)}`);
+                             cells[5] === 'Watch Race', `row ${i + 1} shows ${JSON.stringify(cells)} for ${JSON.stringify(row)}`);
                     t.Expect(shown.watch[i] === `${records.url}/play/#watch=${row.run}`, `row ${i + 1} watches ${shown.watch[i]}`);
+                    t.Expect(shown.race[i] === `${records.url}/play/#race=${row.run}`, `row ${i + 1} races ${shown.race[i]}`);
                 });
                 t.Expect(/Only runs this server has played again/.test(shown.rules), 'the fair rules are not stated');
                 await t.b.Screenshot(session, path.join(t.work, 'board-table.png'));
                 // The player's way in: the second row's link, clicked.
-                await t.ClickElement(session, 'tbody tr:nth-child(2) a');
+                await t.ClickElement(session, 'tbody tr:nth-child(2) a[href*="#watch="]');
                 await t.b.WaitFor(session, 'window.quorbReplays && window.quorbReplays.watching()', 30000,
                                   'the clicked run to be watched');
                 // The page opened again asks once about the run it had seen held: now ranked.
@@ -329,5 +339,5 @@ async function BoardScenarios(t) {
 }
 
 // t: { Check, Expect, WithBrowser, b, desktop, site, folder (holding Media/), work, ClickGamePixel,
-// MoveToGamePixel, ClickElement, WaitFrames, WaitForMenu, EnsureGame }
+// MoveToGamePixel, ClickElement, WaitFrames, WaitForMenu, EnsureGame, MenuShown, MeasureInGame }
 module.exports = { BoardScenarios, StartRecords };

@@ -13,20 +13,28 @@ function ReadRawPicture(file) {
     return { width: Width, height: Height, rgba };
 }
 
-// Pixels whose colour differs (alpha ignored) inside a rectangle, and the first of them.
-function DiffPixels(a, b, rect = { x: 0, y: 0, w: Width, h: Height }) {
+// Pixels whose colour differs (alpha ignored) inside a rectangle (less one left out, if given),
+// the first of them, and the box round them all and their middle (where something drawn over
+// one picture stands).
+function DiffPixels(a, b, rect = { x: 0, y: 0, w: Width, h: Height }, skip = null) {
     let count = 0;
     let first = null;
+    const box = { left: Width, top: Height, right: -1, bottom: -1, x: 0, y: 0 };
     for (let y = rect.y; y < rect.y + rect.h; y++) {
         for (let x = rect.x; x < rect.x + rect.w; x++) {
             const i = (y * Width + x) * 4;
+            if (skip && x >= skip.x && x < skip.x + skip.w && y >= skip.y && y < skip.y + skip.h) continue;
             if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
                 if (!first) first = { x, y, a: [...a.rgba.subarray(i, i + 3)], b: [...b.rgba.subarray(i, i + 3)] };
                 count++;
+                box.left = Math.min(box.left, x), box.right = Math.max(box.right, x);
+                box.top = Math.min(box.top, y), box.bottom = Math.max(box.bottom, y);
+                box.x += x, box.y += y;
             }
         }
     }
-    return { count, total: rect.w * rect.h, first };
+    if (count) box.x /= count, box.y /= count;
+    return { count, total: rect.w * rect.h, first, box };
 }
 
 function DescribeDiff(diff) {

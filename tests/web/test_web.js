@@ -22,6 +22,7 @@ const { OfflineScenarios } = require('./offline_scenarios');
 const { ReplayScenarios } = require('./test_replay');
 const { BoardScenarios } = require('./board_scenarios');
 const { SoundScenarios } = require('./sound_scenarios');
+const { LayoutScenarios } = require('./layout_scenarios');
 
 function ParseArguments(argv) {
     const options = { site: 'build-web/site', desktop: 'build', work: 'build-web/tests',
@@ -333,19 +334,22 @@ async function BrowserScenarios(server) {
             return `first frame ${Date.now() - started} ms after navigation`;
         });
 
-        await Check('the canvas fills the window at 4:3 with crisp pixels and no system cursor', async () => {
+        await Check('the canvas fills the room the page\'s controls leave at 4:3 with crisp pixels and no system cursor', async () => {
             const look = await b.Evaluate(session, `(() => {
                 const c = document.getElementById('screen');
                 const r = c.getBoundingClientRect();
+                const room = document.getElementById('stage').getBoundingClientRect();
                 const style = getComputedStyle(c);
                 return { width: r.width, height: r.height, left: r.left, top: r.top, innerWidth, innerHeight,
+                         roomWidth: room.width, roomHeight: room.height,
                          rendering: style.imageRendering, cursor: style.cursor };
             })()`);
-            const described = `${look.width}x${look.height} at (${look.left}, ${look.top}) in ${look.innerWidth}x${look.innerHeight}`;
+            const described = `${look.width}x${look.height} at (${look.left}, ${look.top}) in ${look.innerWidth}x${look.innerHeight}` +
+                `, its room ${look.roomWidth}x${look.roomHeight}`;
             Expect(Math.abs(look.width * 3 - look.height * 4) <= 4, `not 4:3: ${described}`);
             Expect(look.left >= 0 && look.top >= 0 && look.left + look.width <= look.innerWidth + 0.5 &&
                    look.top + look.height <= look.innerHeight + 0.5, `not inside the window: ${described}`);
-            Expect(look.width >= look.innerWidth - 1 || look.height >= look.innerHeight - 1, `does not fill the window: ${described}`);
+            Expect(look.width >= look.roomWidth - 1 || look.height >= look.roomHeight - 1, `does not fill its room: ${described}`);
             Expect(look.rendering === 'pixelated' || look.rendering === 'crisp-edges', `image-rendering is ${look.rendering}`);
             Expect(look.cursor === 'none', `the cursor over the canvas is ${look.cursor}`);
             return described;
@@ -356,6 +360,11 @@ async function BrowserScenarios(server) {
             await b.WaitFor(session, '!!document.fullscreenElement', 5000, 'fullscreen');
             await ClickElement(session, '#fullscreen');
             await b.WaitFor(session, '!document.fullscreenElement', 5000, 'leaving fullscreen');
+            // The button's label back and the page laid out for it and for the window (resizes are
+            // handled before the next frame's callbacks), so that the next pointer lands where it is aimed.
+            await b.WaitFor(session, 'innerWidth === 900 && innerHeight === 600 && ' +
+                            'document.getElementById("fullscreen").textContent === "Fullscreen"', 30000, 'the window as it was');
+            await b.Evaluate(session, 'new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))');
         });
 
         await Check('the main menu equals the desktop frame pixel for pixel', async () => {
@@ -704,6 +713,8 @@ async function Main() {
                                        ClickGamePixel, ClickElement, CountWhiteInPage, MenuPointer, MenuFrames,
                                        WorldArea, Work, desktop: Options.desktop, folder: DesktopFolder() });
         await LargeWindowScenarios(server);
+        // ---- The page's controls clear of the picture on every kind of screen.
+        await LayoutScenarios({ Check, Expect, WithBrowser, ExpectNoPageErrors, server, MenuFrames, Work });
         // ---- Gamepads: the session again with scripted pads (pads.js).
         await PadScenarios(server, {
             Check, Expect, WithBrowser, ExpectNoPageErrors, WaitFrames, Canvas, MenuShown, EnsureGame, MeasureInGame,
@@ -722,7 +733,7 @@ async function Main() {
         // The board: runs sent from the page to a records server of the test's own, which serves the page too.
         await BoardScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, site: Options.site,
                                folder: DesktopFolder(), work: Work, ClickGamePixel, MoveToGamePixel, ClickElement,
-                               WaitFrames, WaitForMenu, EnsureGame, MenuShown });
+                               WaitFrames, WaitForMenu, EnsureGame, MenuShown, MeasureInGame });
     } finally {
         await server.close();
     }

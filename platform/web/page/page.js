@@ -71,6 +71,8 @@
     frameCount: function () { return framesRun; },
     running: function () { return looping; },
     firstFrameMs: null,
+    // For layout.js: the canvas fitted again once the stage has moved.
+    fitCanvas: function () { FitCanvas(); },
     // What the player hears: the track's volume, 0 when muted (null before it is loaded).
     musicVolume: function () { return music ? (music.muted ? 0 : music.volume) : null; },
   };
@@ -243,10 +245,13 @@
     if (!document.hasFocus()) Queue(Focus, 0, InputFocus);
   }
 
-  // ---- Screen: the canvas keeps 4:3 at the largest size the window holds.
+  // ---- Screen: the canvas keeps 4:3 at the largest size its stage holds (the window, less
+  // what layout.js keeps for the page's controls).
+
+  var stage = document.getElementById('stage');
 
   function FitCanvas() {
-    var scale = Math.min(window.innerWidth / GameWidth, window.innerHeight / GameHeight);
+    var scale = Math.min(stage.clientWidth / GameWidth, stage.clientHeight / GameHeight);
     canvas.style.width = Math.floor(GameWidth * scale) + 'px';
     canvas.style.height = Math.floor(GameHeight * scale) + 'px';
   }

@@ -16,11 +16,10 @@
 
   var ButtonStyle = 'font: inherit; color: #eee; background: #333; border: 1px solid #777; border-radius: 4px;' +
                     'padding: 0.3em 0.9em; margin: 0.3em 0.3em 0 0; cursor: pointer;';
-  // Top left, beside the touch controls' pause button where that is shown.
+  // Placed by layout.js, clear of the picture; open, it scrolls within the room it is given.
   var style = Element('style', '#replays { position: fixed; top: 8px; left: 8px; font-size: 13px; color: #eee;' +
-                      ' background: rgba(0, 0, 0, 0.7); border-radius: 4px; padding: 0.3em 0.6em; max-width: 22em; }' +
-                      ' body.touch #replays { top: calc(8px + env(safe-area-inset-top, 0px));' +
-                      ' left: calc(88px + env(safe-area-inset-left, 0px)); }');
+                      ' background: rgba(0, 0, 0, 0.7); border-radius: 4px; padding: 0.3em 0.6em; max-width: 22em;' +
+                      ' box-sizing: border-box; overflow: auto; }');
   document.head.appendChild(style);
   var panel = Element('details');
   panel.id = 'replays';
@@ -44,6 +43,40 @@
   document.body.appendChild(panel);
 
   function Say(text) { status.textContent = text; }
+
+  // ---- The line beside the picture about the run watched or raced: the latest of them shown
+  // (a replay watched during a race says so until it ends, then the race's line is back).
+  var runLine = document.getElementById('run-line'), lines = [];
+
+  function ShowLine() {
+    var top = lines[lines.length - 1];
+    runLine.textContent = '';
+    runLine.hidden = !top;
+    if (!top) return;
+    runLine.appendChild(document.createTextNode(top.text));
+    top.actions.forEach(function (action) {
+      var b = Element('button', action.label);
+      b.type = 'button';
+      if (action.id) b.id = action.id;
+      b.addEventListener('click', function () {
+        action.run();
+        document.getElementById('screen').focus();
+      });
+      runLine.appendChild(b);
+    });
+  }
+
+  // Shows text under key (in place of that key's earlier line), with buttons {label, id, run}.
+  function SetLine(key, text, actions) {
+    lines = lines.filter(function (l) { return l.key !== key; });
+    lines.push({ key: key, text: text, actions: actions || [] });
+    ShowLine();
+  }
+
+  function ClearLine(key) {
+    lines = lines.filter(function (l) { return l.key !== key; });
+    ShowLine();
+  }
   function FileSystem() { return window.Module && window.Module.FS; }
   function GameRunning() { return FileSystem() && typeof window.Module._QuorbWatchStart === 'function'; }
 
@@ -70,11 +103,13 @@
     if (window.Module._QuorbWatchFrame()) return 1;
     window.Module._QuorbFrame = gameFrame;
     watching = false;
+    ClearLine('watch');
     Say('The replay has ended; the game is back on its main menu.');
     return 1;
   }
 
-  function Watch(bytes, name) {
+  // title says whose run it is where that is known (a board's run), else the file's name.
+  function Watch(bytes, name, title) {
     if (!GameRunning()) {
       Say('The game has not started yet.');
       return;
@@ -93,7 +128,9 @@
       window.Module._QuorbFrame = WatchFrame;
       watching = true;
     }
-    Say('Watching ' + name + ': Space pauses, 1 2 4 8 set the speed, Right steps, Escape ends.');
+    var how = 'Space pauses, 1 2 4 8 set the speed, Right steps, Escape ends.';
+    Say('Watching ' + name + ': ' + how);
+    SetLine('watch', 'Watching ' + (title || name) + ': ' + how);
     document.getElementById('screen').focus();
   }
 
@@ -120,7 +157,10 @@
 
   // For the browser tests: watch bytes as if a file had been dropped.
   window.quorbReplays = {
-    watch: function (bytes, name) { Watch(bytes, name || 'replay.qreplay'); },
+    watch: function (bytes, name, title) { Watch(bytes, name || 'replay.qreplay', title); },
+    // For board.js: the line beside the picture, by key ('watch', 'race').
+    setLine: SetLine,
+    clearLine: ClearLine,
     watching: function () { return watching; },
     progress: function () {
       var p = window.Module._QuorbWatchProgress();

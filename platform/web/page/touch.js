@@ -271,6 +271,8 @@
   document.addEventListener('gesturestart', Refuse, { passive: false });
   document.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   window.addEventListener('resize', Layout);
+  // The picture moved to make room for the page's controls: the sticks rest beside it again.
+  window.addEventListener('quorb-layout', Layout);
   pauseButton.addEventListener('click', OnPause);
   requestAnimationFrame(OnFrame);
 })();
