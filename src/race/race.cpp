@@ -72,19 +72,6 @@ static void CopyPath(const GhostPath& from, GhostPath* to) {
     memcpy(to->points, from.points, from.count * sizeof from.points[0]);
 }
 
-static bool ReadBytes(const char* path, std::vector<uint8_t>* bytes) {
-    FILE* in = fopen(path, "rb");
-    if (!in) return false;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0 && bytes->size() <= ReplayMaxFileBytes) {
-        bytes->insert(bytes->end(), chunk, chunk + got);
-    }
-    bool read = !ferror(in) && bytes->size() <= ReplayMaxFileBytes;
-    fclose(in);
-    return read;
-}
-
 static void WriteBestGhost(const GhostPath& path) {
     std::vector<uint8_t> bytes;
     EncodeGhostFile(path, GameVersion, CourseHash(), &bytes);
@@ -120,7 +107,7 @@ static void TakeBestRunOnce(bool menuFrame) {
     if (BestTimeMs == 0) return;
     std::vector<uint8_t> bytes;
     char why[160];
-    if (ReadBytes(BestGhostPath, &bytes) &&
+    if (ReadReplaySizedFile(BestGhostPath, &bytes, why, sizeof why) &&
         !DecodeGhostFile(bytes.data(), bytes.size(), GameVersion, CourseHash(), &RacedPath, why, sizeof why)) {
         fprintf(stderr, "quorb: %s: %s; the best run is not raced\n", BestGhostPath, why);
         return;

@@ -18,7 +18,7 @@
 #include "sim/player.h"
 #include "world/new_game.h"
 
-bool LoadReplayFile(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, char* why, size_t whySize) {
+bool ReadReplaySizedFile(const char* path, std::vector<uint8_t>* bytes, char* why, size_t whySize) {
     FILE* in = fopen(path, "rb");
     if (!in) {
         snprintf(why, whySize, "unreadable: cannot open %s: %s", path, strerror(errno));
@@ -40,7 +40,11 @@ bool LoadReplayFile(const char* path, std::vector<uint8_t>* bytes, ReplayFile* f
         snprintf(why, whySize, "unreadable: %ld bytes, more than any replay holds", size);
         return false;
     }
-    return ParseReplay(bytes->data(), bytes->size(), file, why, whySize);
+    return true;
+}
+
+bool LoadReplayFile(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, char* why, size_t whySize) {
+    return ReadReplaySizedFile(path, bytes, why, whySize) && ParseReplay(bytes->data(), bytes->size(), file, why, whySize);
 }
 
 bool CheckReplayOrigin(const ReplayFile& file, char* why, size_t whySize) {

@@ -12,6 +12,9 @@ enum { ReplayMinFrameMs = 16 };
 // work, and far beyond any session played (a whole won game draws about ten thousand).
 static const uint64_t ReplayMaxRandomDraws = 1ull << 32;
 
+// Reads a whole file of at most a replay's largest size into bytes (a replay, or a race's ghost
+// file); false with a one-line reason when it cannot be opened or read, or is larger.
+bool ReadReplaySizedFile(const char* path, std::vector<uint8_t>* bytes, char* why, size_t whySize);
 // Reads a whole replay file (refusing one larger than any replay) and parses it; false with a
 // one-line reason. The bytes stay in `bytes`, which `file` points into.
 bool LoadReplayFile(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, char* why, size_t whySize);
