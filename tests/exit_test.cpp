@@ -4,6 +4,7 @@
 // test loads every core itself and quits at varied moments.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -27,12 +28,20 @@ bool DieWithParent(pid_t parent) {
     return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent;
 }
 
-// One spinning process per core, for the test's lifetime.
+// The cores this process may run on: a run pinned to two cores has two, however many the
+// machine has.
+long UsableCores() {
+    cpu_set_t usable;
+    if (sched_getaffinity(0, sizeof usable, &usable) == 0) return CPU_COUNT(&usable);
+    return sysconf(_SC_NPROCESSORS_ONLN);
+}
+
+// One spinning process per usable core, for the test's lifetime.
 struct BusyCores {
     std::vector<pid_t> spinners;
     BusyCores() {
         pid_t parent = getpid();
-        for (long core = 0; core < sysconf(_SC_NPROCESSORS_ONLN); core++) {
+        for (long core = 0; core < UsableCores(); core++) {
             pid_t child = fork();
             if (child == 0) {
                 if (!DieWithParent(parent)) _exit(1);

@@ -37,6 +37,10 @@ protected:
         WriteFixturePlayMedia();
         ASSERT_TRUE(StartTestGame());
         srand(2024);
+        // The camera eases after the player by the frames' lengths and the pad places the pointer
+        // from where the camera stands: a session of measured frames aims wherever a slow
+        // frame carried the view.
+        FixFrameTime(16);
     }
 
     static void RunFrames(int count) {

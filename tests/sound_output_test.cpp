@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "replay/world_facts.h"
 #include "shell/frame_loop.h"
 #include "test_support.h"
 #include "world/actors.h"
@@ -54,6 +55,10 @@ struct AudioPace {
     const char* delayMs;
 };
 
+// The start of the game the crowds die in: of the first forty seeds, the one whose nearest zombie
+// stands farthest from the player (145 px): the game opens with no zombie at the player.
+const unsigned StartSeed = 26;
+
 class SoundOutput : public ::testing::TestWithParam<AudioPace> {};
 
 INSTANTIATE_TEST_SUITE_P(Paces, SoundOutput,
@@ -72,23 +77,31 @@ TEST_P(SoundOutput, CrowdsDyingAtOnceStayBelowFullScale) {
     setenv("SDL_DISKAUDIODELAY", GetParam().delayMs, 1);  // the original library otherwise waits 150 ms a chunk
     ASSERT_TRUE(StartUp(32));
     ASSERT_GT(Mix_QuerySpec(nullptr, nullptr, nullptr), 0) << "the disk driver opens the audio";
+    srand(StartSeed);  // the start seeded the zombies from the clock
     ScreenState = NewGame;
     RunFrame();
     ASSERT_EQ(ScreenState, Playing);
     PushMouseButton(SDL_MOUSEBUTTONDOWN, 1);
-    // Five crowds, a hundred each, a third of a second apart (as the output counts time), then
-    // the last of them heard out.
+    // Five crowds, a hundred each, a third of a second apart as the output counts time, then the
+    // last of them heard out. The game's time runs on the frames' clock, however far the audio
+    // lags: the player is kept at full health so that the game lasts as long as the output needs.
     int crowds = 0, frames = 0;
     long nextCrowd = FileSize(raw);
-    while (frames++ < 20000 && (crowds < 5 || FileSize(raw) < nextCrowd + OneSecond)) {
-        if (crowds < 5 && FileSize(raw) >= nextCrowd && ScreenState == Playing) {
-            ASSERT_EQ(DoomCrowd(100), 100);
+    while (crowds < 5 || FileSize(raw) < nextCrowd + OneSecond) {
+        ASSERT_LT(frames, 20000) << "the output stopped growing at " << FileSize(raw) << " bytes, " << crowds
+                                 << " crowds in";
+        if (crowds < 5 && FileSize(raw) >= nextCrowd) {
+            ASSERT_EQ(DoomCrowd(100), 100) << "crowd " << crowds + 1 << ", frame " << frames;
             crowds++;
             nextCrowd = FileSize(raw) + OneSecond / 3;
         }
+        PlayerActor->health = 100;
         RunFrame();
+        frames++;
+        ASSERT_EQ(ScreenState, Playing) << "the game ended in frame " << frames << " with " << crowds
+                                        << " crowds started and " << FileSize(raw) << " bytes of output, "
+                                        << CountZombies() << " zombies left";
     }
-    ASSERT_EQ(crowds, 5) << "the output stopped growing";
     ShutDown();
     std::string bytes = ReadFileBytes(raw);
     ASSERT_GE((long)bytes.size(), 2 * OneSecond);

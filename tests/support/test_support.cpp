@@ -21,7 +21,9 @@
 
 #include "png_file.h"
 #include "shell/frame_loop.h"
+#include "shell/frame_timing.h"
 #include "shell/pixels.h"
+#include "shell/replay_hooks.h"
 
 // A test that leaves SDL running lets go of it at exit, before the libraries are unloaded: on
 // sdl12-compat, a thread of SDL 2's could otherwise call into the unloaded layer and crash the
@@ -44,6 +46,21 @@ bool StartTestGame() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     QuitSdlAtExit();
     return StartUp(32);
+}
+
+static int FixedFrameMs;
+static void (*MeasuredFrameHook)();
+
+static void MeasureFixedFrameTime() {
+    FrameTimeMs = FixedFrameMs;
+    if (MeasuredFrameHook) MeasuredFrameHook();
+}
+
+void FixFrameTime(int ms) {
+    FixedFrameMs = ms;
+    if (ReplayHooks.afterMeasureFrameTime == MeasureFixedFrameTime) return;
+    MeasuredFrameHook = ReplayHooks.afterMeasureFrameTime;
+    ReplayHooks.afterMeasureFrameTime = MeasureFixedFrameTime;
 }
 
 std::vector<std::string> FolderNames() {

@@ -8,6 +8,9 @@
 void OpenTestScreen();
 // Runs the game's own start-up (at 32 bits per pixel) with the current folder as the game folder.
 bool StartTestGame();
+// Measures every frame from now on as ms long, whatever the machine took, so that the game moves
+// as it would on a machine that keeps any pace; the recorder still sees each frame.
+void FixFrameTime(int ms);
 // Makes a fresh empty folder and changes into it; returns its path.
 std::string EnterTempDir();
 // The names in the current folder, sorted.

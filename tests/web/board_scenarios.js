@@ -17,7 +17,7 @@ function StartRecords(t, folder, port = 0, extra = []) {
              '--site', path.resolve(t.site), '--workers', '2', '--verify-seconds', '60', ...extra],
             { stdio: ['ignore', 'pipe', 'pipe'] });
         let out = '';
-        const timer = setTimeout(() => reject(new Error(`quorb-records did not start: ${out}`)), 20000);
+        const timer = setTimeout(() => reject(new Error(`quorb-records did not start: ${out}`)), 120000);
         const read = (chunk) => {
             out += chunk;
             const match = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
@@ -105,7 +105,7 @@ async function WaitForStatus(t, session, pattern, timeoutMs, what) {
 
 async function OpenPage(t, session, url) {
     await t.b.Navigate(session, url);
-    await t.b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 30000,
+    await t.b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 120000,
                       'the first frame');
 }
 
@@ -138,7 +138,7 @@ async function BoardScenarios(t) {
         await t.WithBrowser({ width: 1100, height: 800 }, async (session) => {
             await t.Check('board: a run played in the page is sent, verified and shown with its rank', async () => {
                 await OpenPage(t, session, page);
-                await t.WaitForMenu(session, 20000);
+                await t.WaitForMenu(session, 120000);
                 await t.EnsureGame(session);
                 await t.MoveToGamePixel(session, 500, 200);
                 await t.b.KeyDown(session, 'd');
@@ -147,7 +147,7 @@ async function BoardScenarios(t) {
                 await t.b.PressKey(session, 'Escape');
                 await t.WaitFrames(session, 90);
                 await t.ClickGamePixel(session, 320, 165);  // the overlay's Exit: the run is written
-                await t.b.WaitFor(session, '!window.quorb.running()', 10000, 'the game to end');
+                await t.b.WaitFor(session, '!window.quorb.running()', 120000, 'the game to end');
                 await OpenPanel(t, session);
                 await SetName(t, session, 'pagey');
                 await t.ClickElement(session, '#board-send-last');
@@ -162,7 +162,7 @@ async function BoardScenarios(t) {
                 t.Expect(await t.b.Evaluate(session, 'document.getElementById("board-key").value') === key,
                          'the key is not there after a reload');
                 await t.ClickElement(session, '#board-send-best');
-                await WaitForStatus(t, session, /^Best run: (sent|verifying)/, 20000, 'the best run sent');
+                await WaitForStatus(t, session, /^Best run: (sent|verifying)/, 120000, 'the best run sent');
                 const botRun = (await t.b.Evaluate(session, 'window.quorbBoard.runs()')).slice(-1)[0];
                 standings = 'standing' in (await Verified(t, records.url, botRun.id));
                 t.Expect(!standings || unmarked.length, 'a server with standings, yet the bot cannot record unmarked');
@@ -183,7 +183,7 @@ async function BoardScenarios(t) {
                 await records.stop();
                 await PutRun(t, session, 'last', left);
                 await t.ClickElement(session, '#board-send-last');
-                const waiting = await WaitForStatus(t, session, /^Last run: not sent: .*waits in this browser/, 20000,
+                const waiting = await WaitForStatus(t, session, /^Last run: not sent: .*waits in this browser/, 120000,
                                                     'the run kept');
                 t.Expect((await t.b.Evaluate(session, 'window.quorbBoard.outbox().length')) === 1, 'the outbox is not 1 run');
                 // Pressed again while waiting: still one run waiting.
@@ -209,7 +209,7 @@ async function BoardScenarios(t) {
                 Autoplay(t, ['--seed', '13', '--frames', '200', '--leave-at', '100', '--record', path.join(folder, 'other.qreplay')]);
                 await PutRun(t, session, 'last', path.join(folder, 'other.qreplay'));
                 await t.ClickElement(session, '#board-send-last');
-                const line = await WaitForStatus(t, session, /^Last run: refused: /, 20000, 'the refusal');
+                const line = await WaitForStatus(t, session, /^Last run: refused: /, 120000, 'the refusal');
                 t.Expect(line === 'Last run: refused: The key does not match the name pagey.', line);
                 t.Expect((await t.b.Evaluate(session, 'window.quorbBoard.outbox().length')) === 0, 'a refused run waits');
                 return line;
@@ -220,13 +220,13 @@ async function BoardScenarios(t) {
                 const run = board.rows[0].run;
                 // Another address than the page's own, so the browser loads it afresh.
                 await OpenPage(t, session, `${page}?from=board#watch=${run}`);
-                await t.b.WaitFor(session, 'window.quorbReplays.watching()', 30000, 'the board run to be watched');
+                await t.b.WaitFor(session, 'window.quorbReplays.watching()', 120000, 'the board run to be watched');
                 await t.WaitFrames(session, 120);
                 const progress = await t.b.Evaluate(session, 'window.quorbReplays.progress()');
                 t.Expect(progress.frame > 60, `watched ${JSON.stringify(progress)}`);
                 await t.b.Screenshot(session, path.join(t.work, 'board-watch.png'));
                 await t.b.PressKey(session, 'Escape');
-                await t.b.WaitFor(session, '!window.quorbReplays.watching()', 5000, 'the watching to end');
+                await t.b.WaitFor(session, '!window.quorbReplays.watching()', 120000, 'the watching to end');
                 t.Expect(await t.b.Evaluate(session, 'window.quorb.running()'), 'the game stopped after the replay');
                 const link = await t.b.Evaluate(session, 'document.getElementById("board-link").href');
                 t.Expect(link === `${records.url}/board`, `the Board link goes to ${link}`);
@@ -285,7 +285,7 @@ async function BoardScenarios(t) {
                 await t.b.Screenshot(session, path.join(t.work, 'board-table.png'));
                 // The player's way in: the second row's link, clicked.
                 await t.ClickElement(session, 'tbody tr:nth-child(2) a[href*="#watch="]');
-                await t.b.WaitFor(session, 'window.quorbReplays && window.quorbReplays.watching()', 30000,
+                await t.b.WaitFor(session, 'window.quorbReplays && window.quorbReplays.watching()', 120000,
                                   'the clicked run to be watched');
                 // The page opened again asks once about the run it had seen held: now ranked.
                 if (standings) {
@@ -298,7 +298,7 @@ async function BoardScenarios(t) {
                 const progress = await t.b.Evaluate(session, 'window.quorbReplays.progress()');
                 t.Expect(progress.frame > 30, `watched ${JSON.stringify(progress)}`);
                 await t.b.PressKey(session, 'Escape');
-                await t.b.WaitFor(session, '!window.quorbReplays.watching()', 5000, 'the watching to end');
+                await t.b.WaitFor(session, '!window.quorbReplays.watching()', 120000, 'the watching to end');
                 return `${shown.rows.map((r) => r.slice(0, 4).join(' ')).join('; ')}; run ${api[1].run} watched`;
             });
             await t.Check('board: a page hosted on another site sends to the server its build names, which allows that site alone',
@@ -316,7 +316,7 @@ async function BoardScenarios(t) {
                     await SetName(t, session, 'farpage');
                     await PutRun(t, session, 'last', far);
                     await t.ClickElement(session, '#board-send-last');
-                    const kept = await WaitForStatus(t, session, /^Last run: not sent: /, 20000, 'the run kept');
+                    const kept = await WaitForStatus(t, session, /^Last run: not sent: /, 120000, 'the run kept');
                     const refused = await RunsPosted(records.url);
                     t.Expect(refused === 0, `a server allowing another site took ${refused} runs`);
                     // The same server allowing this page's site: the waiting run goes at the next chance.

@@ -175,6 +175,18 @@ async function WaitFor(session, expression, timeoutMs, what) {
     }
 }
 
+// Runs sample again and again while the game's page draws `frames` more frames: a window counted
+// in the page's frames, which a slow machine draws late but draws all the same.
+async function SampleForFrames(session, frames, sample, timeoutMs = 120000) {
+    const count = 'window.quorb.frameCount()';
+    const target = (await Evaluate(session, count)) + frames;
+    const until = Date.now() + timeoutMs;
+    do {
+        await sample();
+        if (Date.now() > until) throw new Error(`timed out after ${timeoutMs} ms sampling ${frames} frames`);
+    } while ((await Evaluate(session, count)) < target);
+}
+
 // Navigates and waits for the load event.
 async function Navigate(session, url) {
     const { Page } = session.client;
@@ -273,6 +285,6 @@ async function PressKey(session, name, holdMs = HoldMs) {
 }
 
 module.exports = {
-    Sleep, ServeFolder, LaunchBrowser, Evaluate, WaitFor, Navigate, Screenshot, CanvasPixels,
+    Sleep, ServeFolder, LaunchBrowser, Evaluate, WaitFor, SampleForFrames, Navigate, Screenshot, CanvasPixels,
     GamePixelToClient, MouseMove, MouseDown, MouseUp, Click, KeyDown, KeyUp, PressKey, HoldMs,
 };

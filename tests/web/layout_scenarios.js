@@ -84,7 +84,7 @@ async function TouchOnce(session, screen) {
     const at = { x: 2, y: screen.height - 2, id: 1, radiusX: 4, radiusY: 4, force: 1 };
     await session.client.Input.dispatchTouchEvent({ type: 'touchStart', touchPoints: [at] });
     await session.client.Input.dispatchTouchEvent({ type: 'touchEnd', touchPoints: [] });
-    await b.WaitFor(session, '!document.getElementById("touch").hidden', 10000, 'the touch controls');
+    await b.WaitFor(session, '!document.getElementById("touch").hidden', 120000, 'the touch controls');
 }
 
 async function LayoutScenarios(t) {
@@ -95,7 +95,7 @@ async function LayoutScenarios(t) {
                 if (screen.touch) await ShowTouchControls(session, screen);
                 await b.Navigate(session, t.server.url);
                 await b.WaitFor(session, `window.quorb && window.quorb.running() && window.quorb.frameCount() >= ${t.MenuFrames}`,
-                                30000, 'the menu to settle');
+                                120000, 'the menu to settle');
                 if (screen.touch) await TouchOnce(session, screen);
                 const notes = [];
                 for (const state of States) {

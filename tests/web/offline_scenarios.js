@@ -74,7 +74,7 @@ async function WaitForKeptBuild(session, id) {
 
 async function StartsAndPlays(t, session, url) {
     await b.Navigate(session, url);
-    await b.WaitFor(session, `window.quorb && window.quorb.running() && window.quorb.frameCount() >= ${t.MenuFrames}`, 20000,
+    await b.WaitFor(session, `window.quorb && window.quorb.running() && window.quorb.frameCount() >= ${t.MenuFrames}`, 120000,
                     'the menu');
     const at = await b.GamePixelToClient(session, '#screen', NewGameButton.x, NewGameButton.y);
     await b.MouseMove(session, at.x, at.y);
@@ -159,7 +159,7 @@ function OfflineScenarios(t) {
                 await b.Navigate(session, url);
                 await b.Evaluate(session, 'navigator.serviceWorker.getRegistration().then((r) => r.update()).catch(() => {})');
                 await b.WaitFor(session, `navigator.serviceWorker.getRegistration().then((r) => !r.installing && !r.waiting)`,
-                                20000, 'the update to end');
+                                120000, 'the update to end');
                 await server.close();
                 server = null;
                 await StartsAndPlays(t, session, url);

@@ -89,7 +89,7 @@ const NoteText = `(() => { const n = document.getElementById('pad-note');
     return n && !n.hidden ? n.textContent : ''; })()`;
 
 async function WaitForNote(session, pattern, what) {
-    const until = Date.now() + 5000;
+    const until = Date.now() + 120000;
     for (;;) {
         const text = await b.Evaluate(session, NoteText);
         if (pattern.test(text)) return text;
@@ -106,7 +106,7 @@ async function PadScenarios(server, h) {
         await Check('a pad: the page says when it connects', async () => {
             await b.Navigate(session, server.url);
             await b.WaitFor(session, `window.quorb && window.quorb.running() && window.quorb.frameCount() >= ${h.MenuFrames}`,
-                            30000, 'the menu');
+                            120000, 'the menu');
             await b.Evaluate(session, `window.padTest.connect(0,
                 'Xbox 360 Controller (XInput STANDARD GAMEPAD)'); true`);
             return WaitForNote(session, /Gamepad connected: Xbox 360 Controller$/, 'for the pad');
@@ -136,7 +136,7 @@ async function PadScenarios(server, h) {
                     await h.WaitFrames(session, 40);
                     const before = p.FindPlayer(await h.Canvas(session), h.PlayerArea);
                     await SetPad(session, 0, { axes: [...walk.axes, 0, 0] });
-                    await b.Sleep(450);
+                    await h.WaitFrames(session, 27);
                     const during = p.FindPlayer(await h.Canvas(session), h.PlayerArea);
                     await SetPad(session, 0, {});
                     return { before, during, dx: during.x - before.x, dy: during.y - before.y };
@@ -156,10 +156,9 @@ async function PadScenarios(server, h) {
             const count = (rect) => `(${h.CountWhiteInPage})(${JSON.stringify(rect)})`;
             await SetPad(session, 0, { axes: [0, 0, aimX, 0], buttons: fire });
             const most = { left: 0, right: 0 };
-            const until = Date.now() + 800;
-            while (Date.now() < until) {
+            await b.SampleForFrames(session, 48, async () => {
                 for (const side of ['left', 'right']) most[side] = Math.max(most[side], await b.Evaluate(session, count(halves[side])));
-            }
+            });
             await SetPad(session, 0, {});
             await h.WaitFrames(session, 5);
             return most;
@@ -200,7 +199,7 @@ async function PadScenarios(server, h) {
                 await b.Evaluate(session, `window.padTest.connect(1, 'Wireless Controller (STANDARD GAMEPAD)');
                     window.padTest.set(1, { axes: [1, 0, 0, 0] }); true`);
                 const connected = await WaitForNote(session, /Gamepad connected: Wireless Controller/, 'for the second pad');
-                await b.Sleep(450);
+                await h.WaitFrames(session, 27);
                 const walking = p.FindPlayer(await h.Canvas(session), h.PlayerArea);
                 await b.Evaluate(session, 'window.padTest.disconnect(1); true');
                 const gone = await WaitForNote(session, /Gamepad disconnected: Wireless Controller/, 'for the pad leaving');

@@ -84,7 +84,7 @@ async function RivalPictures(t, session, base64, baseline) {
 async function EndWatching(t, session) {
     await t.b.Evaluate(session, 'Object.assign(window.raceGate, { until: 1e9, perTick: 1, counting: false })');
     await t.b.PressKey(session, 'Escape');
-    await t.b.WaitFor(session, '!window.quorbReplays.watching()', 30000, 'the watching to end');
+    await t.b.WaitFor(session, '!window.quorbReplays.watching()', 120000, 'the watching to end');
 }
 
 function RunTime(ms) {
@@ -128,7 +128,7 @@ async function RaceScenarios(t, h) {
         await t.b.Screenshot(session, path.join(t.work, 'race-line.png'));
         // The player leaves the race; the rival's run watched without it first.
         await t.ClickElement(session, '#race-leave');
-        await t.b.WaitFor(session, `!${RaceOn} && window.quorbBoard.racing() === 0`, 10000, 'the race to be left');
+        await t.b.WaitFor(session, `!${RaceOn} && window.quorbBoard.racing() === 0`, 120000, 'the race to be left');
         t.Expect(!(await t.b.Evaluate(session, LineText)), 'the line stays after leaving the race');
         t.Expect(!/race=/.test(await t.b.Evaluate(session, 'location.hash')), 'the address still asks for the race');
         const base64 = fs.readFileSync(rival).toString('base64');
@@ -225,7 +225,7 @@ async function RaceScenarios(t, h) {
         await t.b.WaitFor(session, `window.quorbBoard.racing() === '${won}'`, 60000, 'the row\'s run to be raced');
         t.Expect(await t.b.Evaluate(session, RaceOn), 'the game races nothing');
         await t.ClickElement(session, '#race-leave');
-        await t.b.WaitFor(session, `!${RaceOn} && window.quorbBoard.racing() === 0`, 10000, 'the race to be left');
+        await t.b.WaitFor(session, `!${RaceOn} && window.quorbBoard.racing() === 0`, 120000, 'the race to be left');
         await t.b.Evaluate(session, 'document.getElementById("replays").open = false');
         return `run ${won} of ${ids.join(', ')}`;
     });

@@ -336,12 +336,11 @@ async function HoldFireAndListen(session, h) {
     const traces = `(${h.CountWhiteInPage})(${JSON.stringify(h.WorldArea)})`;
     await b.MouseDown(session, at.x, at.y);
     let peak = 0, white = 0;
-    const until = Date.now() + 1000;
-    while (Date.now() < until) {
+    await b.SampleForFrames(session, 60, async () => {
         const seen = await b.Evaluate(session, `[quorbSounds.stats().peak, ${traces}]`);
         peak = Math.max(peak, seen[0]);
         white = Math.max(white, seen[1]);
-    }
+    });
     await b.MouseUp(session, at.x, at.y);
     const after = await Stats(session);
     return { started: after.started - before.started, heard: after.heard - before.heard, peak, white };

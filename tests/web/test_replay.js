@@ -97,9 +97,9 @@ async function PageScenarios(t, server) {
         const b = t.b;
         await t.Check('replay: a run played in the page verifies on the desktop and in node', async () => {
             await b.Navigate(session, server.url);
-            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 20000,
+            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 120000,
                             'the first frame');
-            await t.WaitForMenu(session, 20000);  // the menu slides in first
+            await t.WaitForMenu(session, 120000);  // the menu slides in first
             await t.EnsureGame(session);
             await t.MoveToGamePixel(session, 500, 200);
             await b.KeyDown(session, 'd');
@@ -109,7 +109,7 @@ async function PageScenarios(t, server) {
             await b.PressKey(session, 'Escape');
             await t.WaitFrames(session, 90);
             await t.ClickGamePixel(session, 320, 165);  // Exit
-            await b.WaitFor(session, '!window.quorb.running()', 10000, 'the game to end');
+            await b.WaitFor(session, '!window.quorb.running()', 120000, 'the game to end');
             await t.ClickElement(session, '#replays summary');
             await t.ClickElement(session, '#replay-last');
             let bytes;
@@ -138,7 +138,7 @@ async function PageScenarios(t, server) {
             const file = path.join(t.folder, 'short.qreplay');
             Autoplay(t, ['--seed', '4', '--frames', '150', '--record', file]);
             await b.Navigate(session, server.url);
-            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 20000,
+            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 120000,
                             'the first frame');
             const base64 = fs.readFileSync(file).toString('base64');
             await b.Evaluate(session, `window.quorbReplays.watch(Uint8Array.from(atob('${base64}'),
@@ -149,7 +149,7 @@ async function PageScenarios(t, server) {
             const progress = await b.Evaluate(session, 'window.quorbReplays.progress()');
             t.Expect(progress.frame === 151 && progress.ended, `watched ${JSON.stringify(progress)}`);
             await b.PressKey(session, 'Escape');
-            await b.WaitFor(session, '!window.quorbReplays.watching()', 5000, 'the watching to end');
+            await b.WaitFor(session, '!window.quorbReplays.watching()', 120000, 'the watching to end');
             t.Expect(await b.Evaluate(session, 'window.quorb.running()'), 'the game stopped after the replay');
             return 'all 151 frames played, then the game again';
         });

@@ -105,7 +105,7 @@ const ShownMessage = (session) => b.Evaluate(session, MessageText);
 const Canvas = (session) => b.CanvasPixels(session, '#screen');
 const FrameCount = (session) => b.Evaluate(session, 'window.quorb.frameCount()');
 
-async function WaitFrames(session, frames, timeoutMs = 10000) {
+async function WaitFrames(session, frames, timeoutMs = 120000) {
     const target = (await FrameCount(session)) + frames;
     await b.WaitFor(session, `window.quorb.frameCount() >= ${target}`, timeoutMs, `${frames} more frames`);
 }
@@ -185,7 +185,7 @@ function CheckBmp(bytes) {
     return `${bits} bits per pixel`;
 }
 
-async function WaitForDownload(session, name, timeoutMs = 10000) {
+async function WaitForDownload(session, name, timeoutMs = 120000) {
     const until = Date.now() + timeoutMs;
     for (;;) {
         const d = session.downloads.find((x) => x.name === name);
@@ -277,7 +277,7 @@ async function HoldKeyAndMeasureMove(session, key) {
     await WaitFrames(session, 40);
     const before = p.FindPlayer(await Canvas(session), PlayerArea);
     await b.KeyDown(session, key);
-    await b.Sleep(450);
+    await WaitFrames(session, 27);  // 450 ms at sixty frames a second
     const held = await Canvas(session);
     await b.KeyUp(session, key);
     const during = p.FindPlayer(held, PlayerArea);
@@ -295,8 +295,7 @@ async function HoldFireAndCountTraces(session) {
     for (let i = 0; i < 5; i++) idle = Math.max(idle, await b.Evaluate(session, count));
     await b.MouseDown(session, aim.x, aim.y);
     let firing = 0;
-    const until = Date.now() + 800;
-    while (Date.now() < until) firing = Math.max(firing, await b.Evaluate(session, count));
+    await b.SampleForFrames(session, 48, async () => { firing = Math.max(firing, await b.Evaluate(session, count)); });
     await b.MouseUp(session, aim.x, aim.y);
     return { idle, firing };
 }
@@ -327,7 +326,7 @@ async function BrowserScenarios(server) {
                 return c && c.tagName === 'CANVAS' ? [c.width, c.height] : null; })()`);
             Expect(canvas && canvas[0] === 640 && canvas[1] === 480, `no 640x480 canvas#screen: ${canvas}`);
             Expect(await b.Evaluate(session, '!!document.getElementById("fullscreen")'), 'no fullscreen button');
-            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 20000,
+            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 120000,
                             'the first frame');
             const message = await ShownMessage(session);
             Expect(!message, `the message is still shown after the first frame: "${message}"`);
@@ -357,9 +356,9 @@ async function BrowserScenarios(server) {
 
         await Check('the fullscreen button fills the screen and leaves it again', async () => {
             await ClickElement(session, '#fullscreen');
-            await b.WaitFor(session, '!!document.fullscreenElement', 5000, 'fullscreen');
+            await b.WaitFor(session, '!!document.fullscreenElement', 120000, 'fullscreen');
             await ClickElement(session, '#fullscreen');
-            await b.WaitFor(session, '!document.fullscreenElement', 5000, 'leaving fullscreen');
+            await b.WaitFor(session, '!document.fullscreenElement', 120000, 'leaving fullscreen');
             // The button's label back and the page laid out for it and for the window (resizes are
             // handled before the next frame's callbacks), so that the next pointer lands where it is aimed.
             await b.WaitFor(session, 'innerWidth === 900 && innerHeight === 600 && ' +
@@ -369,7 +368,7 @@ async function BrowserScenarios(server) {
 
         await Check('the main menu equals the desktop frame pixel for pixel', async () => {
             await MoveToGamePixel(session, MenuPointer.x, MenuPointer.y);
-            await b.WaitFor(session, `window.quorb.frameCount() >= ${MenuFrames}`, 20000, `frame ${MenuFrames}`);
+            await b.WaitFor(session, `window.quorb.frameCount() >= ${MenuFrames}`, 120000, `frame ${MenuFrames}`);
             await WaitFrames(session, 3);
             await CompareWithReference(session, 'menu');
             return `pointer at (${MenuPointer.x}, ${MenuPointer.y}), the canvas scaled to the 900x600 window`;
@@ -488,7 +487,7 @@ async function BrowserScenarios(server) {
         await Check('"Exit" ends the game and shows the message with Play again', async () => {
             await OpenOverlay(session);
             await ClickGamePixel(session, ExitButton.x, ExitButton.y);
-            await b.WaitFor(session, '!window.quorb.running()', 5000, 'the game loop to end');
+            await b.WaitFor(session, '!window.quorb.running()', 120000, 'the game loop to end');
             const message = await ShownMessage(session);
             Expect(message, 'no message shown');
             const frames = await FrameCount(session);
@@ -499,13 +498,13 @@ async function BrowserScenarios(server) {
 
         await Check('Play again brings the game back', async () => {
             await ClickElement(session, '#play-again');
-            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
+            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 120000,
                             'the game to run again');
         });
 
         await Check('screenshot numbers carry on after a reload', async () => {
             await b.Navigate(session, server.url);
-            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
+            await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 120000,
                             'the game after the reload');
             await OpenOverlay(session);
             return SaveScreenshot(session, 'screenshot3.bmp');
@@ -516,23 +515,23 @@ async function BrowserScenarios(server) {
             const shown = () => b.Evaluate(session, 'document.getElementById("music").classList.contains("muted")');
             const started = 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10';
             if (!(await b.Evaluate(session, `!!(${started})`))) await b.Navigate(session, server.url);  // run alone
-            await b.WaitFor(session, started, 20000, 'the game');
-            await b.WaitFor(session, 'window.quorb.musicVolume() > 0', 5000, 'the music');
+            await b.WaitFor(session, started, 120000, 'the game');
+            await b.WaitFor(session, 'window.quorb.musicVolume() > 0', 120000, 'the music');
             const level = await heard();
             await ClickElement(session, '#music');
-            await b.WaitFor(session, 'window.quorb.musicVolume() === 0', 2000, 'the music muted by the button');
+            await b.WaitFor(session, 'window.quorb.musicVolume() === 0', 120000, 'the music muted by the button');
             Expect(await shown(), 'the button does not show the music off');
             await b.PressKey(session, 'm');
-            await b.WaitFor(session, `window.quorb.musicVolume() === ${level}`, 2000, 'the music back by M');
+            await b.WaitFor(session, `window.quorb.musicVolume() === ${level}`, 120000, 'the music back by M');
             Expect(!(await shown()), 'the button does not show the music on');
             await ClickElement(session, '#music');
-            await b.WaitFor(session, 'window.quorb.musicVolume() === 0', 2000, 'the music muted again');
+            await b.WaitFor(session, 'window.quorb.musicVolume() === 0', 120000, 'the music muted again');
             await WaitFrames(session, 10);  // the folder is kept after the frame that wrote it
             await b.Navigate(session, server.url);
-            await b.WaitFor(session, started, 20000, 'the game after the reload');
+            await b.WaitFor(session, started, 120000, 'the game after the reload');
             Expect((await heard()) === 0 && (await shown()), `after the reload the music plays at ${await heard()}`);
             await ClickElement(session, '#music');
-            await b.WaitFor(session, `window.quorb.musicVolume() === ${level}`, 2000, 'the music back by the button');
+            await b.WaitFor(session, `window.quorb.musicVolume() === ${level}`, 120000, 'the music back by the button');
             return `volume ${level} and 0`;
         });
 
@@ -624,10 +623,10 @@ async function HostileBrowserScenario(session, browser, url) {
     await b.Navigate(session, url);
     if (browser.message) {
         // The page says "Loading…" first; a refusal takes its place once the fetch fails.
-        const shown = await SettledMessage(session, 10000);
+        const shown = await SettledMessage(session, 120000);
         Expect(browser.message.test(shown), `the message says "${shown}"`);
     } else {
-        await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 20000,
+        await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10', 120000,
                         'the game');
         await OpenOverlay(session);
         if (browser.screenshot) {
@@ -654,9 +653,9 @@ async function LargeWindowScenarios(server) {
     await WithBrowser({ width: 1280, height: 960 }, async (session) => {
         await Check('in a 1280x960 window the menu equals the desktop frame', async () => {
             await b.Navigate(session, server.url);
-            await b.WaitFor(session, 'window.quorb && window.quorb.running()', 20000, 'the game');
+            await b.WaitFor(session, 'window.quorb && window.quorb.running()', 120000, 'the game');
             await MoveToGamePixel(session, 630, 470);
-            await b.WaitFor(session, `window.quorb.frameCount() >= ${MenuFrames}`, 20000, `frame ${MenuFrames}`);
+            await b.WaitFor(session, `window.quorb.frameCount() >= ${MenuFrames}`, 120000, `frame ${MenuFrames}`);
             await WaitFrames(session, 3);
             await CompareWithReference(session, 'menu-corner');
             await b.Screenshot(session, path.join(Work, 'page-menu-1280x960.png'));

@@ -105,7 +105,7 @@ function TouchScenarios(t) {
         return b.Evaluate(session, 'window.quorb.frameCount()');
     }
 
-    async function WaitFrames(session, frames, timeoutMs = 10000) {
+    async function WaitFrames(session, frames, timeoutMs = 120000) {
         const target = (await FrameCount(session)) + frames;
         await b.WaitFor(session, `window.quorb.frameCount() >= ${target}`, timeoutMs, `${frames} more frames`);
     }
@@ -152,7 +152,7 @@ function TouchScenarios(t) {
         const finger = { ...at.left, id: 1 };
         await Touches(session, 'touchStart', [finger]);
         await Touches(session, 'touchMove', [{ ...finger, x: finger.x + move.dx * at.reach, y: finger.y + move.dy * at.reach }]);
-        await b.Sleep(450);
+        await WaitFrames(session, 27);
         const held = await t.Canvas(session);
         await Touches(session, 'touchEnd', []);
         const during = p.FindPlayer(held, PlayerArea);
@@ -193,14 +193,14 @@ function TouchScenarios(t) {
 
             await Check(at('a tap on New Game starts a game and shows the sticks'), async () => {
                 await b.Navigate(session, t.server.url);
-                await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 20000,
+                await b.WaitFor(session, 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 0', 120000,
                                 'the game');
                 await b.Evaluate(session, PadSpy);
                 const before = await b.Evaluate(session, ControlsState);
                 Expect(!before.shown, 'the touch controls show before any touch');
-                await b.WaitFor(session, `window.quorb.frameCount() >= ${t.MenuFrames}`, 20000, 'the menu to settle');
+                await b.WaitFor(session, `window.quorb.frameCount() >= ${t.MenuFrames}`, 120000, 'the menu to settle');
                 await EnsureGameByTouch(session);
-                await b.WaitFor(session, ControlsState + '.sticks', 5000, 'the sticks in the game');
+                await b.WaitFor(session, ControlsState + '.sticks', 120000, 'the sticks in the game');
                 await b.Screenshot(session, path.join(t.Work, `touch-${screen.width}x${screen.height}.png`));
             });
 
@@ -304,9 +304,9 @@ function TouchScenarios(t) {
                 await EmulatePhone(session, Screens[0]);
                 await b.Navigate(session, t.server.url);
                 await b.WaitFor(session, `window.quorb && window.quorb.running() && window.quorb.frameCount() >= ${t.MenuFrames}`,
-                                20000, 'the menu');
+                                120000, 'the menu');
                 await EnsureGameByTouch(session);
-                await b.WaitFor(session, ControlsState + '.sticks', 5000, 'the sticks');
+                await b.WaitFor(session, ControlsState + '.sticks', 120000, 'the sticks');
                 const at = await StickPlaces(session);
                 const move = { ...at.left, id: 1 };
                 const aim = { ...at.right, id: 2 };
@@ -322,7 +322,7 @@ function TouchScenarios(t) {
                 await Tap(session, await ElementMiddle(session, '#pause'));
                 await WaitFrames(session, 90);
                 await TapGamePixel(session, ExitButton.x, ExitButton.y);
-                await b.WaitFor(session, '!window.quorb.running()', 5000, 'the game to end');
+                await b.WaitFor(session, '!window.quorb.running()', 120000, 'the game to end');
                 const bytes = await b.Evaluate(session, `(() => {
                     try { return Array.from(Module.FS.readFile('/save/lastrun.qreplay')); } catch (e) { return null; } })()`);
                 Expect(bytes && bytes.length > 0, 'the page kept no recording of the game');
@@ -343,7 +343,7 @@ function TouchScenarios(t) {
             await Check('a mouse session never shows the touch controls', async () => {
                 await b.Navigate(session, t.server.url);
                 await b.WaitFor(session, `window.quorb && window.quorb.running() && window.quorb.frameCount() >= ${t.MenuFrames}`,
-                                20000, 'the menu');
+                                120000, 'the menu');
                 const button = await b.GamePixelToClient(session, '#screen', NewGameButton.x, NewGameButton.y);
                 await b.MouseMove(session, button.x, button.y);
                 await WaitFrames(session, 2);
