@@ -77,16 +77,12 @@ static void Grow(CellBox& box, float x, float y) {
     box.maxY = std::max(box.maxY, y);
 }
 
-static void MeasureCellBoxes() {
-    for (int cy = 0; cy < MapHeight; cy++) {
-        for (int cx = 0; cx < MapWidth; cx++) {
-            CellBox& box = CellBoxes[cx][cy];
-            box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-            for (int k = 0; k < ActorBins.count[cx][cy]; k++) {
-                Grow(box, ActorBins.actors[cx][cy][k]->x, ActorBins.actors[cx][cy][k]->y);
-            }
-        }
-    }
+// Only the cells holding actors are measured: the box of an empty cell is never read, since the
+// spacing passes over empty cells first.
+static void MeasureCellBox(int cx, int cy) {
+    CellBox& box = CellBoxes[cx][cy];
+    box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (int k = 0; k < ActorBins.count[cx][cy]; k++) Grow(box, ActorBins.actors[cx][cy][k]->x, ActorBins.actors[cx][cy][k]->y);
 }
 
 // False only when the spacing box test fails for every position within the cell's box: float
@@ -104,9 +100,10 @@ static void SpaceOut(Actor& zombie, int cx, int cy, int j) {
     for (int r = cy - 1; r <= cy + 1; r++) {
         if (r < 0 || r >= MapHeight) continue;
         for (int c = cx - 1; c <= cx + 1; c++) {
-            if (c < 0 || c >= MapWidth || !MayCrowd(CellBoxes[c][r], x, y)) continue;
-            Actor* const* others = ActorBins.actors[c][r];
+            if (c < 0 || c >= MapWidth) continue;
             int count = ActorBins.count[c][r];
+            if (count == 0 || !MayCrowd(CellBoxes[c][r], x, y)) continue;
+            Actor* const* others = ActorBins.actors[c][r];
             int self = c == cx && r == cy ? j : -1;
             for (int k = 0; k < count; k++) {
                 if (k != self && PushApart(x, y, *others[k])) Grow(CellBoxes[c][r], others[k]->x, others[k]->y);
@@ -140,15 +137,19 @@ static bool UpdateZombie(Actor& zombie, int cx, int cy, int j) {
     return false;
 }
 
-void UpdateZombies() {
-    MeasureCellBoxes();
-    for (int cy = 0; cy < MapHeight; cy++) {
-        for (int cx = 0; cx < MapWidth; cx++) {
-            int j = 0;
-            while (j < ActorBins.count[cx][cy]) {
-                Actor& actor = *ActorBins.actors[cx][cy][j];
-                if (actor.isPlayer || UpdateZombie(actor, cx, cy, j)) j++;
-            }
-        }
+static void UpdateCell(int cx, int cy) {
+    int j = 0;
+    while (j < ActorBins.count[cx][cy]) {
+        Actor& actor = *ActorBins.actors[cx][cy][j];
+        if (actor.isPlayer || UpdateZombie(actor, cx, cy, j)) j++;
     }
+}
+
+// The pass only removes actors from cells, never adds any, so the cells holding actors at its
+// start are all it has to visit, in the same order as the walk over every cell.
+void UpdateZombies() {
+    OccupiedCellRows occupied;
+    FindOccupiedCells(occupied);
+    WalkOccupiedCells(occupied, MeasureCellBox);
+    WalkOccupiedCells(occupied, UpdateCell);
 }
