@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/rotation_sheets.h"
 #include "shell/frame_timing.h"
@@ -44,20 +45,20 @@ static void Respawn(Actor& zombie, const Actor& player) {
 // Each body of a crowded pair moves a quarter of the overlap apart, per frame. The box test is
 // worked out whole, without early exits: in a crowd its outcome is hard to guess.
 // True when it pushed.
-static bool PushApart(float& ax, float& ay, Actor& b) {
-    bool near = (ax < b.x + SpacingBox) & (ay < b.y + SpacingBox) & (b.x - SpacingBox < ax) & (b.y - SpacingBox < ay);
+static bool PushApart(float& ax, float& ay, float& bx, float& by) {
+    bool near = (ax < bx + SpacingBox) & (ay < by + SpacingBox) & (bx - SpacingBox < ax) & (by - SpacingBox < ay);
     if (!near) return false;
-    float dist = Distance(ax, ay, b.x, b.y);
+    float dist = Distance(ax, ay, bx, by);
     // Two bodies on the same point give no direction; pushing them would make both positions
     // not a number, which would spread from the player to the camera and the view.
     if (!(dist < SpacingDistance) || dist == 0) return false;
-    float ux = (b.x - ax) / dist;
-    float uy = (b.y - ay) / dist;
+    float ux = (bx - ax) / dist;
+    float uy = (by - ay) / dist;
     float push = (SpacingDistance - dist) * SpacingPush;
     ax -= push * ux;
     ay -= push * uy;
-    b.x += push * ux;
-    b.y += push * uy;
+    bx += push * ux;
+    by += push * uy;
     return true;
 }
 
@@ -69,6 +70,15 @@ struct CellBox {
 };
 
 static CellBox CellBoxes[100][100];
+
+// The positions of each cell's actors, entry by entry, beside the bins through the pass: the
+// spacing reads them side by side instead of through each actor's record. Every change the pass
+// makes to a position is made to both, so they always hold the records' own values.
+struct Spot {
+    float x, y;
+};
+
+static Spot CellSpots[100][100][25];
 
 static void Grow(CellBox& box, float x, float y) {
     box.minX = std::min(box.minX, x);
@@ -82,7 +92,11 @@ static void Grow(CellBox& box, float x, float y) {
 static void MeasureCellBox(int cx, int cy) {
     CellBox& box = CellBoxes[cx][cy];
     box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (int k = 0; k < ActorBins.count[cx][cy]; k++) Grow(box, ActorBins.actors[cx][cy][k]->x, ActorBins.actors[cx][cy][k]->y);
+    for (int k = 0; k < ActorBins.count[cx][cy]; k++) {
+        const Actor* actor = ActorBins.actors[cx][cy][k];
+        CellSpots[cx][cy][k] = {actor->x, actor->y};
+        Grow(box, actor->x, actor->y);
+    }
 }
 
 // False only when the spacing box test fails for every position within the cell's box: float
@@ -103,10 +117,14 @@ static void SpaceOut(Actor& zombie, int cx, int cy, int j) {
             if (c < 0 || c >= MapWidth) continue;
             int count = ActorBins.count[c][r];
             if (count == 0 || !MayCrowd(CellBoxes[c][r], x, y)) continue;
-            Actor* const* others = ActorBins.actors[c][r];
+            Spot* spots = CellSpots[c][r];
             int self = c == cx && r == cy ? j : -1;
             for (int k = 0; k < count; k++) {
-                if (k != self && PushApart(x, y, *others[k])) Grow(CellBoxes[c][r], others[k]->x, others[k]->y);
+                if (k == self || !PushApart(x, y, spots[k].x, spots[k].y)) continue;
+                Actor* other = ActorBins.actors[c][r][k];
+                other->x = spots[k].x;
+                other->y = spots[k].y;
+                Grow(CellBoxes[c][r], spots[k].x, spots[k].y);
             }
         }
     }
@@ -130,10 +148,13 @@ static bool UpdateZombie(Actor& zombie, int cx, int cy, int j) {
     SpaceOut(zombie, cx, cy, j);
     PushOutOfTerrain(zombie.x, zombie.y, BodyRadius);
     Grow(CellBoxes[cx][cy], zombie.x, zombie.y);
+    CellSpots[cx][cy][j] = {zombie.x, zombie.y};
     if (zombie.health > 0) return true;
     StampMark(PersonSheets[4], zombie.angle, zombie.x, zombie.y);
     AnnounceSoundAt(SoundDeath, zombie.x, zombie.y);
+    int later = ActorBins.count[cx][cy] - j - 1;
     RemoveActor(cx, cy, j);
+    memmove(&CellSpots[cx][cy][j], &CellSpots[cx][cy][j + 1], later * sizeof(Spot));
     return false;
 }
 
