@@ -54,10 +54,23 @@ static void PushOutOfCell(int cx, int cy, float& x, float& y, float radius) {
     }
 }
 
+// A coordinate's neighbour cell, worked out again only when a push has changed the coordinate:
+// the same value always gives the same cell, and the division is most of a bound's cost.
+struct KnownCell {
+    float value;
+    int cell;
+};
+
+static int CellFollowing(KnownCell& known, float v) {
+    if (!(v == known.value)) known = {v, NeighbourCell(v)};
+    return known.cell;
+}
+
 void PushOutOfTerrain(float& x, float& y, float radius) {
+    KnownCell columnOf = {x, NeighbourCell(x)}, rowOf = {y, NeighbourCell(y)};
     // A push moves the point while the scan runs, so every bound but the first row follows it.
-    for (int cy = Max(NeighbourCell(y) - 1, 0); cy <= Min(NeighbourCell(y) + 1, MapHeight - 1); cy++) {
-        for (int cx = Max(NeighbourCell(x) - 1, 0); cx <= Min(NeighbourCell(x) + 1, MapWidth - 1); cx++) {
+    for (int cy = Max(rowOf.cell - 1, 0); cy <= Min(CellFollowing(rowOf, y) + 1, MapHeight - 1); cy++) {
+        for (int cx = Max(CellFollowing(columnOf, x) - 1, 0); cx <= Min(CellFollowing(columnOf, x) + 1, MapWidth - 1); cx++) {
             PushOutOfCell(cx, cy, x, y, radius);
         }
     }

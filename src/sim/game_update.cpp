@@ -25,10 +25,12 @@ static void LimitFrameTimeScale() {
     else if (FrameTimeScale > MaxStepScale) FrameTimeScale = MaxStepScale;
 }
 
-// Victory needs only to know whether any zombie is left, so the walk stops at the first.
+// Victory needs only to know whether any zombie is left: any cell's actors will do, and the
+// counts are read in the order they lie in memory.
 static bool AnyZombieLeft() {
-    for (int cy = 0; cy < MapHeight; cy++) {
-        for (int cx = 0; cx < MapWidth; cx++) {
+    int columns = MapWidth < 100 ? MapWidth : 100, rows = MapHeight < 100 ? MapHeight : 100;
+    for (int cx = 0; cx < columns; cx++) {
+        for (int cy = 0; cy < rows; cy++) {
             for (int k = 0; k < ActorBins.count[cx][cy]; k++) {
                 if (ActorBins.actors[cx][cy][k]->type == Zombie) return true;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/rotation_sheets.h"
 #include "shell/frame_timing.h"
@@ -44,20 +45,20 @@ static void Respawn(Actor& zombie, const Actor& player) {
 // Each body of a crowded pair moves a quarter of the overlap apart, per frame. The box test is
 // worked out whole, without early exits: in a crowd its outcome is hard to guess.
 // True when it pushed.
-static bool PushApart(float& ax, float& ay, Actor& b) {
-    bool near = (ax < b.x + SpacingBox) & (ay < b.y + SpacingBox) & (b.x - SpacingBox < ax) & (b.y - SpacingBox < ay);
+static bool PushApart(float& ax, float& ay, float& bx, float& by) {
+    bool near = (ax < bx + SpacingBox) & (ay < by + SpacingBox) & (bx - SpacingBox < ax) & (by - SpacingBox < ay);
     if (!near) return false;
-    float dist = Distance(ax, ay, b.x, b.y);
+    float dist = Distance(ax, ay, bx, by);
     // Two bodies on the same point give no direction; pushing them would make both positions
     // not a number, which would spread from the player to the camera and the view.
     if (!(dist < SpacingDistance) || dist == 0) return false;
-    float ux = (b.x - ax) / dist;
-    float uy = (b.y - ay) / dist;
+    float ux = (bx - ax) / dist;
+    float uy = (by - ay) / dist;
     float push = (SpacingDistance - dist) * SpacingPush;
     ax -= push * ux;
     ay -= push * uy;
-    b.x += push * ux;
-    b.y += push * uy;
+    bx += push * ux;
+    by += push * uy;
     return true;
 }
 
@@ -70,6 +71,15 @@ struct CellBox {
 
 static CellBox CellBoxes[100][100];
 
+// The positions of each cell's actors, entry by entry, beside the bins through the pass: the
+// spacing reads them side by side instead of through each actor's record. Every change the pass
+// makes to a position is made to both, so they always hold the records' own values.
+struct Spot {
+    float x, y;
+};
+
+static Spot CellSpots[100][100][25];
+
 static void Grow(CellBox& box, float x, float y) {
     box.minX = std::min(box.minX, x);
     box.minY = std::min(box.minY, y);
@@ -77,15 +87,15 @@ static void Grow(CellBox& box, float x, float y) {
     box.maxY = std::max(box.maxY, y);
 }
 
-static void MeasureCellBoxes() {
-    for (int cy = 0; cy < MapHeight; cy++) {
-        for (int cx = 0; cx < MapWidth; cx++) {
-            CellBox& box = CellBoxes[cx][cy];
-            box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-            for (int k = 0; k < ActorBins.count[cx][cy]; k++) {
-                Grow(box, ActorBins.actors[cx][cy][k]->x, ActorBins.actors[cx][cy][k]->y);
-            }
-        }
+// Only the cells holding actors are measured: the box of an empty cell is never read, since the
+// spacing passes over empty cells first.
+static void MeasureCellBox(int cx, int cy) {
+    CellBox& box = CellBoxes[cx][cy];
+    box = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (int k = 0; k < ActorBins.count[cx][cy]; k++) {
+        const Actor* actor = ActorBins.actors[cx][cy][k];
+        CellSpots[cx][cy][k] = {actor->x, actor->y};
+        Grow(box, actor->x, actor->y);
     }
 }
 
@@ -104,12 +114,17 @@ static void SpaceOut(Actor& zombie, int cx, int cy, int j) {
     for (int r = cy - 1; r <= cy + 1; r++) {
         if (r < 0 || r >= MapHeight) continue;
         for (int c = cx - 1; c <= cx + 1; c++) {
-            if (c < 0 || c >= MapWidth || !MayCrowd(CellBoxes[c][r], x, y)) continue;
-            Actor* const* others = ActorBins.actors[c][r];
+            if (c < 0 || c >= MapWidth) continue;
             int count = ActorBins.count[c][r];
+            if (count == 0 || !MayCrowd(CellBoxes[c][r], x, y)) continue;
+            Spot* spots = CellSpots[c][r];
             int self = c == cx && r == cy ? j : -1;
             for (int k = 0; k < count; k++) {
-                if (k != self && PushApart(x, y, *others[k])) Grow(CellBoxes[c][r], others[k]->x, others[k]->y);
+                if (k == self || !PushApart(x, y, spots[k].x, spots[k].y)) continue;
+                Actor* other = ActorBins.actors[c][r][k];
+                other->x = spots[k].x;
+                other->y = spots[k].y;
+                Grow(CellBoxes[c][r], spots[k].x, spots[k].y);
             }
         }
     }
@@ -133,22 +148,29 @@ static bool UpdateZombie(Actor& zombie, int cx, int cy, int j) {
     SpaceOut(zombie, cx, cy, j);
     PushOutOfTerrain(zombie.x, zombie.y, BodyRadius);
     Grow(CellBoxes[cx][cy], zombie.x, zombie.y);
+    CellSpots[cx][cy][j] = {zombie.x, zombie.y};
     if (zombie.health > 0) return true;
     StampMark(PersonSheets[4], zombie.angle, zombie.x, zombie.y);
     AnnounceSoundAt(SoundDeath, zombie.x, zombie.y);
+    int later = ActorBins.count[cx][cy] - j - 1;
     RemoveActor(cx, cy, j);
+    memmove(&CellSpots[cx][cy][j], &CellSpots[cx][cy][j + 1], later * sizeof(Spot));
     return false;
 }
 
-void UpdateZombies() {
-    MeasureCellBoxes();
-    for (int cy = 0; cy < MapHeight; cy++) {
-        for (int cx = 0; cx < MapWidth; cx++) {
-            int j = 0;
-            while (j < ActorBins.count[cx][cy]) {
-                Actor& actor = *ActorBins.actors[cx][cy][j];
-                if (actor.isPlayer || UpdateZombie(actor, cx, cy, j)) j++;
-            }
-        }
+static void UpdateCell(int cx, int cy) {
+    int j = 0;
+    while (j < ActorBins.count[cx][cy]) {
+        Actor& actor = *ActorBins.actors[cx][cy][j];
+        if (actor.isPlayer || UpdateZombie(actor, cx, cy, j)) j++;
     }
+}
+
+// The pass only removes actors from cells, never adds any, so the cells holding actors at its
+// start are all it has to visit, in the same order as the walk over every cell.
+void UpdateZombies() {
+    OccupiedCellRows occupied;
+    FindOccupiedCells(occupied);
+    WalkOccupiedCells(occupied, MeasureCellBox);
+    WalkOccupiedCells(occupied, UpdateCell);
 }

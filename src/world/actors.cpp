@@ -1,5 +1,6 @@
 #include "world/actors.h"
 
+#include <cstring>
 #include <new>
 
 #include "world/tile_map.h"
@@ -53,10 +54,27 @@ static void RebinCell(int cx, int cy) {
     }
 }
 
-void RebinActors() {
-    for (int cy = 0; cy < MapHeight; cy++) {
-        for (int cx = 0; cx < MapWidth; cx++) RebinCell(cx, cy);
+// The counts lie column by column in memory: read in that order they cost a fraction of the
+// walking order's jumps of a whole column between neighbours.
+void FindOccupiedCells(OccupiedCellRows& cells) {
+    memset(&cells, 0, sizeof cells);
+    int columns = MapWidth < 100 ? MapWidth : 100, rows = MapHeight < 100 ? MapHeight : 100;
+    for (int cx = 0; cx < columns; cx++) {
+        const int* counts = ActorBins.count[cx];
+        Uint64 bit = (Uint64)1 << (cx & 63);
+        for (int cy = 0; cy < rows; cy++) {
+            if (counts[cy] > 0) cells.columns[cy][cx >> 6] |= bit;
+        }
     }
+}
+
+// Only the cells that held actors when the pass began are visited: a cell empty then holds
+// afterwards only actors moved in, each into the cell of its own target, which the full walk
+// would visit and leave there. Every move happens as in the full walk, in the same order.
+void RebinActors() {
+    OccupiedCellRows occupied;
+    FindOccupiedCells(occupied);
+    WalkOccupiedCells(occupied, [](int cx, int cy) { RebinCell(cx, cy); });
 }
 
 void ClearActors() {
