@@ -10,6 +10,7 @@
 #include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
 #include "replay/recorder.h"
+#include "replay/run_stats_feed.h"
 #include "replay/world_facts.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
@@ -191,11 +192,8 @@ static bool SameOutcome(int recorded, int replayed) {
     return recorded == replayed || (recorded == ReplayLeft && replayed == ReplayUnfinished);
 }
 
-bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
-    if (!CheckReplayFrames(file, line, lineSize) || !CheckReplayOrigin(file, line, lineSize) ||
-        !CheckReplaySeeding(file, line, lineSize) || !CheckReplayPacing(file, line, lineSize)) {
-        return false;
-    }
+// Plays the checked file and judges it, gathering its figures on the way when asked.
+static bool PlayAndJudge(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats) {
     const uint32_t frames = file.header.frameCount;
     StartPlayback(file);
     ReplayDecoder decoder;
@@ -204,8 +202,11 @@ bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
     for (uint32_t frame = 1; frame <= frames; frame++) {
         DecodeReplayFrame(&decoder);
         ApplyReplayInput(decoder.input);
+        bool updates = stats && OverlayOpenness == 0 && ScreenState == Playing;
         RunGameFrame(decoder.input.frameTimeMs, false);
         if (frame == 1) zombiesAtStart = CountZombies();
+        if (frame == 1 && stats) StartRunStatsFeed(stats);
+        if (updates) FeedRunStats(stats);
         int slot = ReplayHashSlot(frame);
         bool last = frame == frames;
         if (slot >= 0) {
@@ -239,4 +240,14 @@ bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
     }
     snprintf(line, lineSize, "valid: %s", claimed);
     return true;
+}
+
+bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats) {
+    if (!CheckReplayFrames(file, line, lineSize) || !CheckReplayOrigin(file, line, lineSize) ||
+        !CheckReplaySeeding(file, line, lineSize) || !CheckReplayPacing(file, line, lineSize)) {
+        return false;
+    }
+    bool valid = PlayAndJudge(file, line, lineSize, stats);
+    if (stats) StopRunStatsFeed(stats, valid ? file.result.outcome : CurrentOutcome(), file.header.frameCount);
+    return valid;
 }
