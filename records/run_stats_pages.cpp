@@ -40,6 +40,9 @@ static std::string Difference(long long difference, bool tenths, bool lowerIsBet
     return std::string("<span class=\"") + (better ? "ahead" : "behind") + "\">" + SignedFigure(difference, tenths) + "</span>";
 }
 
+// Dates along an axis: by the day, or by the minute when the span is under three days.
+static int DateUnit(long long fromMs, long long toMs) { return toMs - fromMs < 3 * 86400000LL ? ChartDateTime : ChartDate; }
+
 // ---- A run's page
 
 // The runs a chart compares, each with its colour and name.
@@ -87,7 +90,7 @@ static std::string SecondsChart(const RunPageView& v, const std::vector<Compared
 static std::string SplitChart(const RunPageView& v, const std::vector<Compared>& others) {
     const RunStats& s = v.run->stats;
     ChartFrame frame = {"Splits against the others (seconds; below zero is ahead)", "splits", 0, 100, -1, 1,
-                        ChartCount, ChartSeconds};
+                        ChartCount, ChartDelta};
     std::vector<ChartLine> lines;
     for (const Compared& c : others) {
         ChartLine line = {{0}, {0}, c.colour, "against " + c.label, false, c.run == v.vs};
@@ -104,22 +107,24 @@ static std::string SplitChart(const RunPageView& v, const std::vector<Compared>&
     return DifferenceChartSvg(frame, lines);
 }
 
+static std::string Whole(long long value) { return std::to_string(value); }
+static std::string TenthsText(long long value) { return SignedFigure(value, true).substr(value > 0 ? 1 : 0); }
+static std::string TimeText(long long ms) { return RunTimeText((int)ms); }
+
 // One figure's row: this run's, then each compared run's with this run's difference from it.
+// Times are told as they are and their differences in seconds and tenths.
 template <class Pick>
 static std::string FigureRow(const char* name, const RunPageView& v, const std::vector<Compared>& others, Pick pick,
                              bool tenths, bool lowerIsBetter, std::string (*show)(long long)) {
     long long mine = pick(v.run->stats);
+    bool time = show == TimeText;
     std::string row = std::string("<tr><td>") + name + "</td><td class=\"n\">" + show(mine) + "</td>";
     for (const Compared& c : others) {
-        long long theirs = pick(c.run->stats);
-        row += "<td class=\"n\">" + show(theirs) + Difference(mine - theirs, tenths, lowerIsBetter) + "</td>";
+        long long theirs = pick(c.run->stats), difference = time ? (mine - theirs) / 100 : mine - theirs;
+        row += "<td class=\"n\">" + show(theirs) + Difference(difference, tenths || time, lowerIsBetter) + "</td>";
     }
     return row + "</tr>\n";
 }
-
-static std::string Whole(long long value) { return std::to_string(value); }
-static std::string TenthsText(long long value) { return SignedFigure(value, true).substr(value > 0 ? 1 : 0); }
-static std::string TimeText(long long ms) { return RunTimeText((int)ms); }
 
 static std::string FiguresTable(const RunPageView& v, const std::vector<Compared>& others) {
     std::string html = "<table class=\"figures\"><thead><tr><th></th><th class=\"n\">This run</th>";
@@ -258,22 +263,26 @@ static std::string BestsTable(const PlayerPageView& v) {
 static std::string ProgressCharts(const PlayerPageView& v) {
     if (v.progress.empty()) return std::string();
     ChartLine times = {{}, {}, ThisColour, "best time", true, false}, ranks = {{}, {}, BestColour, "rank then", true, false};
+    int dates = DateUnit(v.progress.front().atMs, v.nowMs);
     ChartFrame timeFrame = {"Best time against date", "best-time", (double)v.progress.front().atMs, (double)v.nowMs, 0, 1,
-                            ChartDate, ChartRunTime};
-    ChartFrame rankFrame = {"Rank against date", "rank", timeFrame.xMin, timeFrame.xMax, 0, 1, ChartDate, ChartCount};
+                            dates, ChartRunTime};
+    ChartFrame rankFrame = {"Rank against date", "rank", timeFrame.xMin, timeFrame.xMax, -5, -1, dates, ChartRank};
+    long long worst = 1;
     for (const ProgressPoint& p : v.progress) {
         times.xs.push_back((double)p.atMs), times.ys.push_back(p.timeMs);
-        ranks.xs.push_back((double)p.atMs), ranks.ys.push_back((double)-p.rank);
+        if (p.rank > 0) ranks.xs.push_back((double)p.atMs), ranks.ys.push_back((double)-p.rank);
         timeFrame.yMax = std::max(timeFrame.yMax, (double)p.timeMs);
-        rankFrame.yMin = std::min(rankFrame.yMin, (double)-p.rank - 1);
+        worst = std::max(worst, p.rank);
     }
-    // Rank 1 at the top: the ranks are drawn negated, and their numbers told in the table.
+    // Whole places on the rank's four steps, the first place at the top.
+    rankFrame.yMin = -1.0 - 4 * ((worst + 3) / 4);
     std::string html = "<h3>Progress</h3>" + LineChartSvg(timeFrame, {times}) + LineChartSvg(rankFrame, {ranks});
     html += "<table class=\"progress\"><thead><tr><th>Date</th><th class=\"n\">Best time</th><th class=\"n\">Rank then</th></tr>"
             "</thead><tbody>\n";
-    for (auto it = v.progress.rbegin(); it != v.progress.rend(); ++it)
+    int told = 0;
+    for (auto it = v.progress.rbegin(); it != v.progress.rend() && told++ < PlayerProgressRows; ++it)
         html += "<tr><td>" + UtcDateText(it->atMs) + "</td><td class=\"n\">" + RunTimeText(it->timeMs) + "</td><td class=\"n\">" +
-                std::to_string(it->rank) + "</td></tr>\n";
+                (it->rank > 0 ? std::to_string(it->rank) : std::string("&ndash;")) + "</td></tr>\n";
     return html + "</tbody></table>\n";
 }
 
@@ -286,17 +295,28 @@ static std::string SumOfBestText(const PlayerPageView& v) {
            RunTimeText(save) + "</strong>.</p>\n";
 }
 
+// The page's links to the other pages of the player's runs.
+static std::string RunsPaging(const PlayerPageView& v, size_t pages) {
+    std::string base = PlayerLink(v.name) + "?page=", html = "<p class=\"paging\">";
+    if (v.page > 1) html += "<a rel=\"prev\" href=\"" + base + std::to_string(v.page - 1) + "\">Newer</a> ";
+    html += "Page " + std::to_string(v.page) + " of " + std::to_string(pages);
+    if ((size_t)v.page < pages) html += " <a rel=\"next\" href=\"" + base + std::to_string(v.page + 1) + "\">Older</a>";
+    return html + "</p>\n";
+}
+
 static std::string RunsTable(const PlayerPageView& v) {
     std::string html = "<h3>Runs, newest first</h3><table class=\"runs\"><thead><tr><th class=\"n\">Run</th><th>Outcome</th>"
                        "<th class=\"n\">Time</th><th class=\"n\">Kills</th><th>Standing</th><th>Date</th></tr></thead><tbody>\n";
-    for (const PlayerRunRow& r : v.runs) {
+    size_t first = (size_t)(v.page - 1) * PlayerPageRows, pages = (v.runs.size() + PlayerPageRows - 1) / PlayerPageRows;
+    for (size_t i = first; i < v.runs.size() && i < first + PlayerPageRows; i++) {
+        const PlayerRunRow& r = v.runs[i];
         bool verified = r.state == "valid";
         html += "<tr><td class=\"n\"><a href=\"" + RunLink(r.id) + "\">" + std::to_string(r.id) + "</a></td><td>" +
                 (verified ? OutcomeText(r.outcome) : HtmlEscape(r.state)) + "</td><td class=\"n\">" +
                 (verified ? RunTimeText(r.timeMs) : "") + "</td><td class=\"n\">" + (verified ? std::to_string(r.kills) : "") +
                 "</td><td>" + HtmlEscape(r.standing) + "</td><td>" + UtcDateText(r.acceptedMs) + "</td></tr>\n";
     }
-    return html + "</tbody></table>\n";
+    return html + "</tbody></table>\n" + (pages > 1 ? RunsPaging(v, pages) : std::string());
 }
 
 std::string PlayerPageHtml(const PlayerPageView& v) {
@@ -324,7 +344,7 @@ std::string HistoryPageHtml(const HistoryPageView& v) {
     if (v.steps.empty()) return html + "<p>No record on this board yet.</p>\n" + PageClose;
     ChartLine line = {{}, {}, ThisColour, "record", true, false};
     ChartFrame frame = {"The record against date", "record", (double)v.steps.front().acceptedMs, (double)v.nowMs, 0, 1,
-                        ChartDate, ChartRunTime};
+                        DateUnit(v.steps.front().acceptedMs, v.nowMs), ChartRunTime};
     for (const RecordStep& s : v.steps) {
         line.xs.push_back((double)s.acceptedMs), line.ys.push_back(s.timeMs);
         frame.yMax = std::max(frame.yMax, (double)s.timeMs);

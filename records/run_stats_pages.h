@@ -38,8 +38,11 @@ struct PlayerBest {
 struct ProgressPoint {
     long long atMs;
     int timeMs;
-    long long rank;
+    long long rank;  // 0: unknown
 };
+
+// A player's page lists this many runs a page, and the newest this many of their new bests.
+enum { PlayerPageRows = 100, PlayerProgressRows = 20 };
 
 // What a player's page shows.
 struct PlayerPageView {
@@ -49,6 +52,7 @@ struct PlayerPageView {
     std::vector<ProgressPoint> progress;
     long long attempts, wins;
     long long nowMs;
+    int page;  // of the runs' table, 1-based
 };
 
 // A board's record through time.

@@ -1,5 +1,6 @@
 #include "run_stats_routes.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "boards.h"
@@ -14,8 +15,6 @@ using httplib::Response;
 
 // A player's page reads this many of their newest runs (its table, progress and sums of best).
 static const int PlayerPageRuns = 1000;
-// The rank then is looked up for at most this many of a player's newest bests.
-static const size_t MostProgressPoints = 40;
 
 static const char DatabaseDown[] = "The database is not answering; try again later.";
 
@@ -38,11 +37,6 @@ static int ReadFigured(Storage* storage, long long runId, FiguredRun* out) {
     out->hasStats = figures == 1;
     return figures < 0 ? -1 : 1;
 }
-
-// The figures are a hundred kilobytes each: kept off the handler threads' stacks.
-struct RunPageRuns {
-    FiguredRun run, record, best, vs;
-};
 
 static void GetRunStats(RecordsContext* context, const Request& req, Response& res) {
     if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
@@ -70,11 +64,11 @@ static int ReadComparisons(Storage* storage, RunPageRuns* runs, RunPageView* vie
 }
 
 // The run asked for with ?vs=: drawn when it has figures, else why not said on the page.
-static int ReadVs(Storage* storage, const Request& req, RunPageRuns* runs, RunPageView* view) {
-    if (!req.has_param("vs")) return 1;
-    long long other = 0;
-    if (!QueryNumber(req, "vs", 1, 999999999999999999LL, 0, &other)) {
-        view->vsProblem = "There is no run " + req.get_param_value("vs").substr(0, 40) + " to compare with.";
+static int ReadVs(Storage* storage, const std::string& text, RunPageRuns* runs, RunPageView* view) {
+    char* end = nullptr;
+    long long other = text.size() <= 18 ? strtoll(text.c_str(), &end, 10) : 0;
+    if (text.empty() || !end || *end || other <= 0) {
+        view->vsProblem = "There is no run " + text.substr(0, 40) + " to compare with.";
         return 1;
     }
     int found = ReadFigured(storage, other, &runs->vs);
@@ -85,14 +79,23 @@ static int ReadVs(Storage* storage, const Request& req, RunPageRuns* runs, RunPa
     return 1;
 }
 
+int ReadRunPage(Storage* storage, long long runId, const std::string* vs, RunPageRuns* runs, RunPageView* view) {
+    *view = RunPageView{&runs->run, nullptr, nullptr, nullptr, std::string(), 0};
+    int found = ReadFigured(storage, runId, &runs->run);
+    if (found > 0) found = ReadComparisons(storage, runs, view);
+    if (found > 0 && vs) found = ReadVs(storage, *vs, runs, view);
+    return found;
+}
+
 static void GetRunPage(RecordsContext* context, const Request& req, Response& res) {
     if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     long long runId = 0;
     std::unique_ptr<RunPageRuns> runs(new RunPageRuns());
-    RunPageView view = {&runs->run, nullptr, nullptr, nullptr, std::string(), 0};
-    int found = ReadRunId(req, &runId) ? ReadFigured(context->storage, runId, &runs->run) : 0;
-    if (found > 0) found = ReadComparisons(context->storage, runs.get(), &view);
-    if (found > 0) found = ReadVs(context->storage, req, runs.get(), &view);
+    RunPageView view;
+    std::string vs = req.get_param_value("vs");
+    int found = ReadRunId(req, &runId) ? ReadRunPage(context->storage, runId, req.has_param("vs") ? &vs : nullptr,
+                                                     runs.get(), &view)
+                                       : 0;
     if (found < 0) return SendDatabaseDown(res, true);
     if (!found) return SendPage(res, 404, NotFoundPageHtml("There is no run with that number."));
     SendPage(res, 200, RunPageHtml(view));
@@ -109,29 +112,33 @@ static bool ReadBests(Storage* storage, long long playerId, long long nowMs, std
     return true;
 }
 
-static bool ReadProgress(Storage* storage, long long playerId, PlayerPageView* view) {
-    std::vector<const PlayerRunRow*> bests = PersonalBests(view->runs);
-    size_t first = bests.size() > MostProgressPoints ? bests.size() - MostProgressPoints : 0;
-    for (size_t i = first; i < bests.size(); i++) {
-        long long rank = RankAtMoment(storage, playerId, bests[i]->timeMs, bests[i]->acceptedMs);
-        if (rank < 0) return false;
-        view->progress.push_back(ProgressPoint{bests[i]->acceptedMs, bests[i]->timeMs, rank});
-    }
-    return true;
+// The player's new bests, with the place each had when it came.
+static void TakeProgress(PlayerPageView* view) {
+    for (const PlayerRunRow* best : PersonalBests(view->runs))
+        view->progress.push_back(ProgressPoint{best->acceptedMs, best->timeMs, best->rankThen});
+}
+
+int ReadPlayerPage(Storage* storage, const std::string& name, long long nowMs, PlayerPageView* view) {
+    PlayerRecord player;
+    int found = ValidPlayerName(name) ? FindPlayer(storage, PlayerNameKey(name), &player) : 0;
+    if (found <= 0 || player.banned) return found < 0 ? -1 : 0;
+    *view = PlayerPageView{player.name, {}, {}, {}, 0, 0, nowMs, 1};
+    bool read = ReadBests(storage, player.id, nowMs, &view->bests) &&
+                ReadPlayerRuns(storage, player.id, PlayerPageRuns, &view->runs) &&
+                CountPlayerRuns(storage, player.id, &view->attempts, &view->wins);
+    TakeProgress(view);
+    return read ? 1 : -1;
 }
 
 static void GetPlayerPage(RecordsContext* context, const Request& req, Response& res) {
     if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
-    std::string name = req.matches[1];
-    PlayerRecord player;
-    int found = ValidPlayerName(name) ? FindPlayer(context->storage, PlayerNameKey(name), &player) : 0;
-    if (found > 0 && player.banned) found = 0;
-    PlayerPageView view = {player.name, {}, {}, {}, 0, 0, UtcNowMs()};
-    bool read = found <= 0 || (ReadBests(context->storage, player.id, view.nowMs, &view.bests) &&
-                               ReadPlayerRuns(context->storage, player.id, PlayerPageRuns, &view.runs) &&
-                               CountPlayerRuns(context->storage, player.id, &view.attempts, &view.wins) &&
-                               ReadProgress(context->storage, player.id, &view));
-    if (found < 0 || !read) return SendDatabaseDown(res, true);
+    PlayerPageView view;
+    long long page = 1;
+    if (!QueryNumber(req, "page", 1, PlayerPageRuns / PlayerPageRows, 1, &page))
+        return SendPage(res, 400, NotFoundPageHtml("page must be a whole number from 1 to 10."));
+    int found = ReadPlayerPage(context->storage, req.matches[1], UtcNowMs(), &view);
+    view.page = (int)page;
+    if (found < 0) return SendDatabaseDown(res, true);
     if (!found) return SendPage(res, 404, NotFoundPageHtml("There is no player of that name."));
     SendPage(res, 200, PlayerPageHtml(view));
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "boards.h"
+#include "replay/format.h"
 
 enum RunStatsStatement {
     SsStore, SsRead, SsClaimDue, SsDropDue, SsBoardRow, SsPlayerRuns, SsCountRuns, SsRankAt, SsHistory,
@@ -19,8 +20,8 @@ enum RunStatsStatement {
     " WHERE r.before IS NULL OR r.time_ms < r.before ORDER BY r.accepted_ms, r.id"
 
 static const ModuleStatement StatsStatementList[RunStatsStatementCount] = {
-    {"INSERT INTO run_stats (run_id, bytes, splits) VALUES (?, ?, ?) ON CONFLICT (run_id) DO UPDATE"
-     " SET bytes = excluded.bytes, splits = excluded.splits",
+    {"INSERT INTO run_stats (run_id, bytes, splits, rank_then) VALUES (?, ?, ?, ?) ON CONFLICT (run_id) DO UPDATE"
+     " SET bytes = excluded.bytes, splits = excluded.splits, rank_then = excluded.rank_then",
      nullptr, true, false},
     {"SELECT bytes FROM run_stats WHERE run_id = ?", nullptr, false, true},
     {"UPDATE run_stats_due SET due_ms = ? WHERE run_id = (SELECT run_id FROM run_stats_due WHERE due_ms < ?"
@@ -32,7 +33,8 @@ static const ModuleStatement StatsStatementList[RunStatsStatementCount] = {
     {"SELECT run_id, time_ms, place, kills, accepted_ms FROM board WHERE board = ? AND period = ? AND player_id = ?",
      nullptr, false, false},
     {"SELECT runs.id, runs.state, COALESCE(runs.standing, ''), runs.outcome, runs.time_ms, runs.kills,"
-     " runs.accepted_ms, COALESCE(run_stats.splits, '') FROM runs LEFT JOIN run_stats ON run_stats.run_id = runs.id"
+     " runs.accepted_ms, COALESCE(run_stats.splits, ''), COALESCE(run_stats.rank_then, 0) FROM runs"
+     " LEFT JOIN run_stats ON run_stats.run_id = runs.id"
      " WHERE runs.player_id = ? ORDER BY runs.id DESC LIMIT ?",
      nullptr, false, false},
     {"SELECT COUNT(*), COALESCE(SUM(CASE WHEN state = 'valid' AND outcome = 1 THEN 1 ELSE 0 END), 0) FROM runs"
@@ -76,8 +78,14 @@ bool StoreRunStats(Storage* storage, long long runId, const std::string& bytes) 
     static thread_local RunStats stats;  // a hundred kilobytes: not for the stack
     char why[128];
     if (!DecodeRunStats((const uint8_t*)bytes.data(), bytes.size(), &stats, why, sizeof why)) return false;
+    RunRecord run;
+    if (FindRun(storage, runId, &run) != 1) return false;
+    long long rank = run.state == "valid" && run.outcome == ReplayWon ? RankAtMoment(storage, run.playerId, run.timeMs, run.acceptedMs) : 0;
+    if (rank < 0) return false;
     SqlRows rows;
-    return RunStatsSql(storage, SsStore, {SqlInt(runId), SqlBlob(bytes), SqlStr(SplitsText(stats))}, &rows) == SqlDone;
+    return RunStatsSql(storage, SsStore,
+                       {SqlInt(runId), SqlBlob(bytes), SqlStr(SplitsText(stats)), rank ? SqlInt(rank) : SqlNothing()},
+                       &rows) == SqlDone;
 }
 
 int ReadRunStats(Storage* storage, long long runId, RunStats* stats) {
@@ -118,7 +126,7 @@ bool ReadPlayerRuns(Storage* storage, long long playerId, int limit, std::vector
     runs->clear();
     for (const SqlRow& r : rows)
         runs->push_back(PlayerRunRow{Number(r[0]), r[1], r[2], (int)Number(r[3]), (int)Number(r[4]), (int)Number(r[5]),
-                                     Number(r[6]), SplitsOf(r[7])});
+                                     Number(r[6]), SplitsOf(r[7]), Number(r[8])});
     return true;
 }
 

@@ -12,7 +12,7 @@
 // of a database from before), and the runs by standing and time, which a rank at a date counts.
 #define RUN_STATS_MIGRATION                                                                                        \
     "CREATE TABLE run_stats (run_id BIGINT PRIMARY KEY REFERENCES runs(id), bytes {BYTES} NOT NULL,"           \
-    " splits TEXT NOT NULL);"                                                                                    \
+    " splits TEXT NOT NULL, rank_then BIGINT);"                                                                  \
     "CREATE TABLE run_stats_due (run_id BIGINT PRIMARY KEY REFERENCES runs(id), due_ms BIGINT NOT NULL);"         \
     "INSERT INTO run_stats_due (run_id, due_ms) SELECT id, 0 FROM runs WHERE state = 'valid';"                     \
     "CREATE INDEX runs_by_standing_time ON runs (standing, time_ms);"
@@ -27,6 +27,7 @@ struct PlayerRunRow {
     int outcome, timeMs, kills;
     long long acceptedMs;
     std::vector<int> splits;  // the run time at each 100 kills; empty without figures
+    long long rankThen;       // the all-time place its time had when it came; 0 unknown
 };
 
 // A run that took a board's record.
@@ -37,7 +38,9 @@ struct RecordStep {
     long long acceptedMs;
 };
 
-// Keeps a run's figures in place of any before; bytes that do not read as figures are refused.
+// Keeps a run's figures in place of any before, with the all-time place a won run's time had
+// when it came (counted once here, so that no page counts it); bytes that do not read as
+// figures are refused.
 bool StoreRunStats(Storage* storage, long long runId, const std::string& bytes);
 // A run's figures: 1 read, 0 none kept, -1 the database failed or the bytes do not read.
 int ReadRunStats(Storage* storage, long long runId, RunStats* stats);

@@ -32,13 +32,17 @@ std::string ChartNumber(double value, int unit) {
         double seconds = unit == ChartRunTime ? value / 1000 : value;
         long whole = std::lround(std::fabs(seconds));
         snprintf(text, sizeof text, "%s%ld:%02ld", seconds < 0 ? "-" : "", whole / 60, whole % 60);
+    } else if (unit == ChartDelta) {
+        snprintf(text, sizeof text, "%+.1f", value);
+    } else if (unit == ChartRank) {
+        snprintf(text, sizeof text, "%.0f", std::fabs(value));
     } else if (unit == ChartPercent) {
         snprintf(text, sizeof text, "%.0f%%", value);
-    } else if (unit == ChartDate) {
+    } else if (unit == ChartDate || unit == ChartDateTime) {
         time_t seconds = (time_t)(value / 1000);
         struct tm fields;
         gmtime_r(&seconds, &fields);
-        strftime(text, sizeof text, "%Y-%m-%d", &fields);
+        strftime(text, sizeof text, unit == ChartDate ? "%Y-%m-%d" : "%m-%d %H:%M", &fields);
     } else {
         snprintf(text, sizeof text, "%.0f", value);
     }

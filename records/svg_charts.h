@@ -22,7 +22,8 @@ struct ChartFrame {
 };
 
 // How an axis's numbers are written.
-enum ChartUnit { ChartCount, ChartSeconds, ChartPercent, ChartDate, ChartRunTime };
+// A rank is drawn negated, so that the first place is at the top, and written as the place.
+enum ChartUnit { ChartCount, ChartSeconds, ChartPercent, ChartDate, ChartDateTime, ChartRunTime, ChartDelta, ChartRank };
 
 // The most points a line keeps: longer lines are thinned evenly, their ends kept.
 enum { ChartMaxPoints = 240 };
@@ -32,5 +33,6 @@ std::string LineChartSvg(const ChartFrame& frame, const std::vector<ChartLine>& 
 // A chart of differences: for each line the area between it and zero, green below (ahead)
 // and red above (behind), and the line itself over it.
 std::string DifferenceChartSvg(const ChartFrame& frame, const std::vector<ChartLine>& lines);
-// An axis's number as the chart writes it: 90 s -> "1:30", 1.5e12 ms -> "2017-07-14".
+// An axis's number as the chart writes it: 90 s -> "1:30", 1.5e12 ms -> "2017-07-14", a
+// difference of 4.25 s -> "+4.3", a rank drawn as -3 -> "3".
 std::string ChartNumber(double value, int unit);

@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, StatsServerTest, ::testing::ValuesIn(Backends
 // ---- The player's sums, without a server
 
 static PlayerRunRow Played(long long id, const char* standing, int timeMs, std::vector<int> splits, const char* state = "valid") {
-    return PlayerRunRow{id, state, standing, 1, timeMs, 1000, id * 1000, splits};
+    return PlayerRunRow{id, state, standing, 1, timeMs, 1000, id * 1000, splits, 0};
 }
 
 TEST(SumOfBestTest, TheBestOfEachStretchAddsUpAndTheBestRunCanSaveTheRest) {
