@@ -8,7 +8,7 @@ CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
 .PHONY: all deps build run test test-asan test-compat test-window bench fuzz clean install deb test-package \
 	package-deps web play-web web-test-deps test-web bench-web \
-	windows test-windows records-deps records test-records test-admin-page bench-records test-board
+	windows test-windows records-deps records test-records test-admin-page test-stats-pages bench-records test-board
 
 all: build
 
@@ -187,6 +187,12 @@ test-admin-page: records-deps web-test-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@JOBS=$(JOBS) RECORDS_CTEST_ARGS="-R none" sh tests/records/run $(BUILD) >/dev/null
 	@$(WEB_TEST_ENV) node tests/records/admin_page.js --build $(BUILD) --media $(CURDIR) --work $(BUILD)/admin-page
+
+# The figures' pages of the records server in headless chromium, scripts off (tests/records/stats_pages.js).
+test-stats-pages: records-deps web-test-deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@JOBS=$(JOBS) RECORDS_CTEST_ARGS="-R none" sh tests/records/run $(BUILD) >/dev/null
+	@$(WEB_TEST_ENV) node tests/records/stats_pages.js --build $(BUILD) --media $(CURDIR) --work $(BUILD)/stats-pages
 
 # The server's suite on SQLite and on a PostgreSQL of its own (tests/records/run).
 test-records: records-deps

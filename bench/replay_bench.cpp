@@ -1,11 +1,13 @@
 // Replays: what recording adds to a game frame (the ordinary frame, and the frame that also
-// keeps a world hash), how much faster than real time a whole bot game verifies, and what the
-// check of the start against its seeding costs for a run's draws.
+// keeps a world hash), how much faster than real time a whole bot game verifies and what its
+// figures add to that, and what the check of the start against its seeding costs for a run's
+// draws.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "bench_game.h"
 #include "replay/playback.h"
 #include "replay/recorder.h"
+#include "replay/run_stats.h"
 #include "replay/world_facts.h"
 #include "shell/input.h"
 
@@ -68,17 +71,24 @@ BENCHMARK(BM_RecordEndHash)->Unit(benchmark::kMicrosecond);
 
 // A whole bot game, recorded once, then verified headless; "played_per_s" is the seconds of
 // play verified per second, i.e. how many times faster than real time.
+static std::string BotGamePath;
+static GameSummary BotGame;
+
+// Records the seed-1 bot game once, for the benchmarks that verify it.
+static void RecordBotGame() {
+    if (!BotGamePath.empty()) return;
+    BotGamePath = "/tmp/quorb-replay-bench-" + std::to_string(getpid()) + ".qreplay";
+    AutoplayOptions options;
+    options.draw = false;
+    options.recordPath = BotGamePath;
+    BotGame = PlayGame(options);
+}
+
 static void BM_VerifyBotGame(benchmark::State& state) {
     if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
-    static std::string path;
-    static GameSummary game;
-    if (path.empty()) {
-        path = "/tmp/quorb-replay-bench-" + std::to_string(getpid()) + ".qreplay";
-        AutoplayOptions options;
-        options.draw = false;
-        options.recordPath = path;
-        game = PlayGame(options);
-    }
+    RecordBotGame();
+    const std::string& path = BotGamePath;
+    const GameSummary& game = BotGame;
     std::vector<uint8_t> bytes;
     ReplayFile file;
     char line[256];
@@ -89,9 +99,41 @@ static void BM_VerifyBotGame(benchmark::State& state) {
     state.counters["played_per_s"] = benchmark::Counter(game.runTimeMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["frames"] = file.header.frameCount;
     state.SetLabel(line);
-    remove(path.c_str());
 }
 BENCHMARK(BM_VerifyBotGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static double ThreadCpuSeconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
+// What gathering a run's figures adds to its verification: each iteration verifies the bot game
+// without them and with them, by the thread's processor time (which another program on the
+// machine does not stretch); "added_percent" is the share the figures add, at most 3 by design.
+static void BM_VerifyWithFigures(benchmark::State& state) {
+    if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
+    RecordBotGame();
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    char line[256];
+    if (!LoadReplayFile(BotGamePath.c_str(), &bytes, &file, line, sizeof line)) return state.SkipWithError(line);
+    static RunStatsBuilder figures;
+    double plain = 0, figured = 0;
+    for (auto _ : state) {
+        double t0 = ThreadCpuSeconds();
+        if (!VerifyReplay(file, line, sizeof line)) return state.SkipWithError(line);
+        double t1 = ThreadCpuSeconds();
+        if (!VerifyReplay(file, line, sizeof line, &figures)) return state.SkipWithError(line);
+        plain += t1 - t0, figured += ThreadCpuSeconds() - t1;
+    }
+    state.counters["added_percent"] = (figured - plain) / plain * 100;
+    std::vector<uint8_t> kept;
+    EncodeRunStats(figures.stats, &kept);
+    state.counters["figures_bytes"] = (double)kept.size();
+    remove(BotGamePath.c_str());
+}
+BENCHMARK(BM_VerifyWithFigures)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The seeding check of a start that many draws after seeding: 9502 is what the seed-1 bot game
 // draws in all (the start of the game after it), 2^26 a session far longer than anyone plays.

@@ -19,6 +19,7 @@
 #include "options.h"
 #include "queue.h"
 #include "remeasure.h"
+#include "run_stats_backfill.h"
 #include "replay/recorder.h"
 #include "replay/world_facts.h"
 #include "routes.h"
@@ -127,9 +128,12 @@ int main(int argc, char** argv) {
     // Measuring old runs is a one-off task in the background: its claims are not renewed, so their
     // lease outlasts any verification by far, and a dead server's share waits a while longer.
     StartRemeasurer(&remeasurer, storage, verifier, std::max(options.leaseSeconds, 600) * 1000LL);
+    static Remeasurer statsBackfill;  // the figures of runs verified before the server kept any
+    StartRemeasurer(&statsBackfill, storage, verifier, std::max(options.leaseSeconds, 600) * 1000LL, FillNextRunStats);
     printf("quorb-records: listening on %s:%d\n", options.listenHost.c_str(), port);
     fflush(stdout);
     server.listen_after_bind();
+    StopRemeasurer(&statsBackfill);
     StopRemeasurer(&remeasurer);
     StopQueue(&queue);
     CloseStorage(storage);

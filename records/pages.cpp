@@ -49,6 +49,10 @@ static const char PageStyle[] =
     "nav a{margin-right:1em}nav a.here{font-weight:bold;color:#fff;text-decoration:none}"
     ".rules{font-size:.9em;color:#b8b4a8}";
 
+const char* BoardPageStyle() { return PageStyle; }
+
+const char* BoardTitle(int board) { return board >= 0 && board < BoardKindCount ? BoardTitles[board] : ""; }
+
 static std::string Navigation(int current) {
     std::string html = "<nav>";
     for (int board = 0; board < BoardKindCount; board++) {
@@ -60,8 +64,9 @@ static std::string Navigation(int current) {
 
 static std::string Row(const BoardRow& row) {
     std::string run = std::to_string(row.runId);
-    return "<tr><td class=\"n\">" + std::to_string(row.rank) + "</td><td>" + HtmlEscape(row.name) +
-           "</td><td class=\"n\">" + RunTimeText(row.timeMs) + "</td><td class=\"n\">" + std::to_string(row.kills) +
+    return "<tr><td class=\"n\">" + std::to_string(row.rank) + "</td><td><a href=\"/players/" + HtmlEscape(row.name) +
+           "\">" + HtmlEscape(row.name) + "</a></td><td class=\"n\"><a href=\"/runs/" + run + "\">" +
+           RunTimeText(row.timeMs) + "</a></td><td class=\"n\">" + std::to_string(row.kills) +
            "</td><td>" + UtcDateText(row.acceptedMs) + "</td><td><a href=\"/play/#watch=" + run + "\">Watch</a> " +
            "<a href=\"/play/#race=" + run + "\">Race</a></td></tr>\n";
 }

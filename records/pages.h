@@ -25,6 +25,10 @@ std::string UtcDateText(long long utcMs);
 std::string UtcIsoText(long long utcMs);
 // The whole page.
 std::string BoardPageHtml(const BoardPageView& view);
+// A board's title: "All time", "This month", ...
+const char* BoardTitle(int board);
+// The boards' pages' style sheet, which the figures' pages share.
+const char* BoardPageStyle();
 // The fair rules as the board page states them (the measures with their limits, moderation).
 std::string FairRulesHtml();
 // The moderators' page and its script: plain HTML, every text from the API set as text.

@@ -6,6 +6,7 @@
 #include "boards.h"
 #include "players.h"
 #include "rate_limit.h"
+#include "run_stats_store.h"
 
 // Idle workers look again this often: other servers queue runs, and leases run out.
 static const int IdlePollMs = 500;
@@ -71,6 +72,8 @@ bool VerifyNextRun(const QueueSetup& setup, const std::string& token, std::atomi
         fprintf(stderr, "quorb-records: the verdict of run %lld was not recorded: another verifier holds its claim\n",
                 claim.runId);
     if (finished > 0) CountVerification(setup.metrics, result.seconds, result.state);
+    if (finished > 0 && !result.stats.empty() && !StoreRunStats(setup.storage, claim.runId, result.stats))
+        fprintf(stderr, "quorb-records: the figures of run %lld were not stored\n", claim.runId);
     return true;
 }
 

@@ -21,21 +21,23 @@ bool MeasureNextRun(Storage* storage, const VerifierSetup& verifier, long long l
     return true;
 }
 
-static void Measure(Remeasurer* remeasurer, Storage* storage, VerifierSetup verifier, long long leaseMs) {
+static void Measure(Remeasurer* remeasurer, Storage* storage, VerifierSetup verifier, long long leaseMs,
+                    BackgroundStep step) {
     for (;;) {
         {
             std::lock_guard<std::mutex> hold(remeasurer->lock);
             if (remeasurer->stopping) return;
         }
-        if (MeasureNextRun(storage, verifier, leaseMs)) continue;
+        if (step(storage, verifier, leaseMs)) continue;
         std::unique_lock<std::mutex> hold(remeasurer->lock);
         remeasurer->wake.wait_for(hold, std::chrono::milliseconds(IdlePollMs), [remeasurer] { return remeasurer->stopping; });
     }
 }
 
-void StartRemeasurer(Remeasurer* remeasurer, Storage* storage, const VerifierSetup& verifier, long long leaseMs) {
+void StartRemeasurer(Remeasurer* remeasurer, Storage* storage, const VerifierSetup& verifier, long long leaseMs,
+                     BackgroundStep step) {
     remeasurer->stopping = false;
-    remeasurer->thread = std::thread(Measure, remeasurer, storage, verifier, leaseMs);
+    remeasurer->thread = std::thread(Measure, remeasurer, storage, verifier, leaseMs, step ? step : MeasureNextRun);
 }
 
 void StopRemeasurer(Remeasurer* remeasurer) {

@@ -1,6 +1,7 @@
 // The runs a database from before the standings held were ranked without their input being
 // measured: one background thread plays each of them once more in a verifier, while the server
-// serves, and gives it the standing its measures say. Several servers on one database share the
+// serves, and gives it the standing its measures say. The same thread, given another step, does
+// other such one-off work on old runs (their figures). Several servers on one database share the
 // work by leases, as the queue does.
 #pragma once
 #include <condition_variable>
@@ -18,8 +19,13 @@ struct Remeasurer {
     bool stopping;
 };
 
-// Starts the thread; it sleeps once nothing is left to measure.
-void StartRemeasurer(Remeasurer* remeasurer, Storage* storage, const VerifierSetup& verifier, long long leaseMs);
+// One piece of the background's work: true when it did one, false when none was left.
+typedef bool (*BackgroundStep)(Storage* storage, const VerifierSetup& verifier, long long leaseMs);
+
+// Starts the thread taking `step` after step (measuring old runs unless told); it sleeps once
+// nothing is left to do.
+void StartRemeasurer(Remeasurer* remeasurer, Storage* storage, const VerifierSetup& verifier, long long leaseMs,
+                     BackgroundStep step = nullptr);
 // Stops it once its current measuring ends.
 void StopRemeasurer(Remeasurer* remeasurer);
 // Measures one run still due; false when none was (or the database failed).

@@ -13,6 +13,7 @@
 #include "admin.h"
 #include "boards.h"
 #include "pages.h"
+#include "run_stats_routes.h"
 #include "players.h"
 #include "site_files.h"
 
@@ -62,12 +63,12 @@ static std::string JsonText(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-static void SendJson(Response& res, int status, const nlohmann::json& body) {
+void SendJson(Response& res, int status, const nlohmann::json& body) {
     res.status = status;
     res.set_content(JsonText(body) + "\n", "application/json");
 }
 
-static void SendError(Response& res, int status, const std::string& why, int retryAfter = 0) {
+void SendError(Response& res, int status, const std::string& why, int retryAfter) {
     if (retryAfter > 0) res.set_header("Retry-After", std::to_string(retryAfter));
     SendJson(res, status, {{"error", why}});
 }
@@ -91,7 +92,7 @@ static const char* DefaultError(int status) {
 
 // A query value that must be a whole number from min to max (fallback when absent); false when
 // it is anything else.
-static bool QueryNumber(const Request& req, const char* name, long long min, long long max, long long fallback,
+bool QueryNumber(const Request& req, const char* name, long long min, long long max, long long fallback,
                         long long* value) {
     if (!req.has_param(name)) {
         *value = fallback;
@@ -108,14 +109,14 @@ static bool QueryNumber(const Request& req, const char* name, long long min, lon
 
 // Whose request it is for the rate limits: the peer's address, or behind the trusted reverse
 // proxy the client's address it names.
-static std::string ClientAddress(RecordsContext* context, const Request& req) {
+std::string ClientAddress(RecordsContext* context, const Request& req) {
     const std::string& proxy = context->options.trustedProxy;
     if (proxy.empty() || req.remote_addr != proxy) return req.remote_addr;
     std::string named = req.get_header_value("X-Real-IP");
     return named.empty() || named.size() > 64 ? req.remote_addr : named;
 }
 
-static bool RateLimited(RateLimiter* limiter, const std::string& key, Response& res) {
+bool RateLimited(RateLimiter* limiter, const std::string& key, Response& res) {
     int wait = TakeRateToken(limiter, key, SteadySeconds());
     if (!wait) return false;
     SendError(res, 429, "Too many requests; wait " + std::to_string(wait) + " s.", wait);
@@ -196,7 +197,7 @@ static void PostRun(RecordsContext* context, const Request& req, Response& res, 
     SendJson(res, answer.status, answer.body);
 }
 
-static bool ReadRunId(const Request& req, long long* runId) {
+bool ReadRunId(const Request& req, long long* runId) {
     std::string text = req.matches[1];
     if (text.size() > 18) return false;
     *runId = strtoll(text.c_str(), nullptr, 10);
@@ -491,6 +492,7 @@ std::string RouteOf(const std::string& method, const std::string& path) {
     } Prefixes[] = {
         {"/api/admin/", "/api/admin/..."}, {"/admin", "/admin"},
         {"/api/runs/", "/api/runs/{id}"}, {"/api/boards/", "/api/boards/{board}"}, {"/board", "/board"},
+        {"/runs/", "/runs/{id}"},         {"/players/", "/players/{name}"},
         {"/play", "/play/"},              {"/healthz", "/healthz"},                {"/metrics", "/metrics"},
         {"/livez", "/livez"},             {"/readyz", "/readyz"},
     };
@@ -500,21 +502,12 @@ std::string RouteOf(const std::string& method, const std::string& path) {
         std::string route = entry.route;
         if (route == "/api/runs/{id}" && path.size() > 7 && path.compare(path.size() - 7, 7, "/replay") == 0)
             route += "/replay";
+        if (route == "/api/runs/{id}" && path.size() > 6 && path.compare(path.size() - 6, 6, "/stats") == 0) route += "/stats";
+        if (route == "/board" && path.size() > 8 && path.compare(path.size() - 8, 8, "/history") == 0) route += "/{board}/history";
         if (route == "/api/boards/{board}" && path.find("/around/") != std::string::npos) route += "/around/{name}";
         return method + " " + route;
     }
     return method + " other";
-}
-
-// Runs a handler so that nothing it throws leaves it: the request gets a 500 instead.
-template <class Body>
-static void Guarded(Response& res, Body body) {
-    try {
-        body();
-    } catch (...) {
-        res = Response();
-        SendError(res, 500, "The server failed on this request.");
-    }
 }
 
 static void InstallAdminRoutes(httplib::Server* server, RecordsContext* c) {
@@ -553,6 +546,7 @@ void InstallRoutes(httplib::Server* server, RecordsContext* context) {
     }
     if (!c->options.allowOrigin.empty()) AllowPageOrigin(server, c->options.allowOrigin);
     if (!c->adminTokenHash.empty()) InstallAdminRoutes(server, c);
+    InstallStatsRoutes(server, c);
     server->Get("/healthz", [c](const Request& req, Response& res) { Guarded(res, [&] { GetHealth(c, req, res); }); });
     server->Get("/livez", [](const Request& req, Response& res) { Guarded(res, [&] { GetLive(req, res); }); });
     server->Get("/readyz", [c](const Request& req, Response& res) { Guarded(res, [&] { GetReady(c, req, res); }); });

@@ -1,11 +1,13 @@
 #include "storage.h"
 
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "boards.h"
 #include "players.h"
+#include "run_stats_store.h"
 
 // The schema, one numbered step after another; a database records the steps it has taken.
 // {ID} and {BYTES} become each back end's own words for a growing key and a file's bytes.
@@ -49,6 +51,7 @@ static const char* const Migrations[] = {
     "CREATE INDEX runs_by_standing ON runs (standing, id);"
     "CREATE INDEX runs_by_player ON runs (player_id, id);"
     "CREATE INDEX runs_to_measure ON runs (measure_due_ms) WHERE measure_due_ms IS NOT NULL;",
+    RUN_STATS_MIGRATION,
 };
 static const int MigrationCount = sizeof Migrations / sizeof Migrations[0];
 
@@ -248,15 +251,25 @@ static bool Migrate(Storage* storage, StorageConnection* c, std::string* why) {
     return ok;
 }
 
+// The other modules' statements, numbered after the storage's own in this order.
+static const ModuleStatements* const Modules[] = {&RunStatsStatements};
+
 static bool PrepareStatements(Storage* storage, StorageConnection* c, std::string* why) {
-    const char* sqls[StatementCount];
-    bool binary[StatementCount];
+    std::vector<const char*> sqls;
+    std::vector<bool> binary;
+    bool postgres = storage->kind == StoragePostgres;
     for (int i = 0; i < StatementCount; i++) {
-        bool own = storage->kind == StoragePostgres && Statements[i].postgres;
-        sqls[i] = own ? Statements[i].postgres : Statements[i].sqlite;
-        binary[i] = Statements[i].binaryResult;
+        sqls.push_back(postgres && Statements[i].postgres ? Statements[i].postgres : Statements[i].sqlite);
+        binary.push_back(Statements[i].binaryResult);
     }
-    return Prepare(storage, c, sqls, binary, StatementCount, why);
+    for (const ModuleStatements* m : Modules)
+        for (int i = 0; i < m->count; i++) {
+            sqls.push_back(postgres && m->list[i].postgres ? m->list[i].postgres : m->list[i].sqlite);
+            binary.push_back(m->list[i].binaryResult);
+        }
+    std::unique_ptr<bool[]> flags(new bool[binary.size()]);  // a vector of bool has no array of them
+    for (size_t i = 0; i < binary.size(); i++) flags[i] = binary[i];
+    return Prepare(storage, c, sqls.data(), flags.get(), (int)sqls.size(), why);
 }
 
 bool OpenStorage(const std::string& url, int connections, bool durable, Storage** out, std::string* why) {
@@ -331,6 +344,18 @@ static SqlStatus RunAlone(Storage* storage, int statement, const std::vector<Sql
     SqlStatus status = Run(storage, c, statement, params, rows, &why);
     GiveBack(storage, c);
     return status;
+}
+
+SqlStatus RunModuleStatement(Storage* storage, const ModuleStatements& module, int index,
+                             const std::vector<SqlParam>& params, SqlRows* rows) {
+    int first = StatementCount;
+    for (const ModuleStatements* m : Modules) {
+        if (m->list == module.list) break;
+        first += m->count;
+    }
+    std::unique_lock<std::mutex> turn(storage->writer, std::defer_lock);
+    if (storage->kind == StorageSqlite && module.list[index].writes) turn.lock();
+    return RunAlone(storage, first + index, params, rows);
 }
 
 // Runs `body` inside a transaction on one pooled connection; commits when it returns SqlDone.

@@ -197,3 +197,22 @@ int ClaimMeasure(Storage* storage, long long nowMs, long long leaseMs, long long
                  std::string* bytes);
 // Records the measured standing (only while the run is still ranked) and ends the claim.
 int FinishMeasure(Storage* storage, long long runId, long long lease, const RunVerdict& verdict, std::string* why);
+
+// ---- Tables other modules keep: their statements are prepared on every connection after these
+
+// A statement of another module: SQLite's text, PostgreSQL's when it differs (null: the same),
+// whether it writes (SQLite's writers take turns) and whether its one column is a file's bytes.
+struct ModuleStatement {
+    const char* sqlite;
+    const char* postgres;
+    bool writes;
+    bool binaryResult;
+};
+// A module's statements, numbered by their place in its list.
+struct ModuleStatements {
+    const ModuleStatement* list;
+    int count;
+};
+// Runs statement `index` of a module's list on a pooled connection, outside any transaction.
+SqlStatus RunModuleStatement(Storage* storage, const ModuleStatements& module, int index,
+                             const std::vector<SqlParam>& params, SqlRows* rows);

@@ -19,11 +19,13 @@
 #include <nlohmann/json.hpp>
 
 #include "rate_limit.h"
+#include "run_stats_wire.h"
 
 // Past its CPU limit a verifier may still be waiting on the machine: the wall clock gets twice
 // that and some more before the group is killed.
 static const int WallSlackSeconds = 5;
-static const size_t MaxOutputBytes = 64 * 1024;
+// An hour's figures in hex and the verdict fit with room to spare.
+static const size_t MaxOutputBytes = 256 * 1024;
 
 int VerifierCpuSeconds(const VerifierSetup& setup, int frames) {
     int perSecond = setup.framesPerCpuSecond > 0 ? setup.framesPerCpuSecond : 1000;
@@ -162,6 +164,9 @@ bool ParseVerifierOutput(const std::string& output, VerifierResult* result) {
     bool complete = result->outcome >= 0 && result->timeMs >= 0 && result->kills >= 0 && result->frames >= 0;
     if (state != "valid") result->outcome = result->timeMs = result->kills = result->frames = 0;
     ReadFairness(line, state == "valid", result);
+    auto stats = line.find("stats");
+    result->stats = state == "valid" && stats != line.end() && stats->is_string() ? RunStatsFromHex(stats->get<std::string>())
+                                                                                 : std::string();
     return state != "valid" || complete;
 }
 
@@ -180,7 +185,7 @@ static void Judge(const VerifierSetup& setup, int status, const struct rusage& u
 }
 
 void RunVerifier(const VerifierSetup& setup, const std::string& bytes, int frames, VerifierResult* result) {
-    *result = VerifierResult{"invalid", "", 0, 0, 0, 0, 0, false, "", ""};
+    *result = VerifierResult{"invalid", "", 0, 0, 0, 0, 0, false, "", "", ""};
     double started = SteadySeconds();
     int cpuSeconds = VerifierCpuSeconds(setup, frames);
     int wallSeconds = cpuSeconds * 2 + WallSlackSeconds;

@@ -23,6 +23,7 @@ struct VerifierResult {
     bool botMark;         // the file says the autoplay bot recorded it
     std::string heldBy;   // the measure past its limit ("" for none) and its sentence
     std::string holdReason;
+    std::string stats;    // the run's figures (run_stats bytes) for a valid run; empty without
 };
 
 // A held run's reason from the verifier is cut to this many bytes.

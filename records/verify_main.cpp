@@ -17,6 +17,8 @@
 #include "measures.h"
 #include "replay/format.h"
 #include "replay/playback.h"
+#include "replay/run_stats.h"
+#include "run_stats_wire.h"
 #include "verifier.h"
 
 static void OutOfMemory() {
@@ -57,9 +59,14 @@ static void AddMeasures(const ReplayFile& file, nlohmann::json* result) {
     (*result)["hold_reason"] = held >= 0 ? nlohmann::json(reason) : nlohmann::json(nullptr);
 }
 
+static RunStatsBuilder Figures;  // gathered as the run is verified; a hundred kilobytes
+
 static int Report(const char* line, const ReplayFile* file, bool valid) {
     nlohmann::json result = {{"state", StateOf(line)}, {"verdict", line}};
     if (valid) {
+        std::vector<uint8_t> figures;
+        EncodeRunStats(Figures.stats, &figures);
+        result["stats"] = RunStatsHex(figures);
         result["outcome"] = file->result.outcome;
         result["time_ms"] = file->result.runTimeMs;
         result["kills"] = file->result.zombiesKilled;
@@ -85,6 +92,6 @@ int main(int argc, char** argv) {
         printf("unverified: cannot start the game headless (is Media/ in this folder?)\n");
         return 3;
     }
-    bool valid = VerifyReplay(file, line, sizeof line);
+    bool valid = VerifyReplay(file, line, sizeof line, &Figures);
     return Report(line, &file, valid);
 }

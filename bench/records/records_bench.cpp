@@ -1,5 +1,6 @@
 // The records server's figures. Board reads with 100,000 runs stored (25,000 players), the top
-// 100 and "around me", on SQLite and on PostgreSQL (QUORB_RECORDS_POSTGRES); submissions
+// 100 and "around me", and the figures' pages (a run's page with its four charts, a player's
+// page with 1,000 runs), on SQLite and on PostgreSQL (QUORB_RECORDS_POSTGRES); submissions
 // accepted a second without verification; verifications a minute on one core for the seed-1
 // bot game (QUORB_RECORDS_FIXTURES). p99_ms is the slowest 1 % of single reads.
 #include <algorithm>
@@ -17,7 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "pages.h"
 #include "players.h"
+#include "replay/run_stats.h"
+#include "run_stats_pages.h"
+#include "run_stats_routes.h"
+#include "run_stats_wire.h"
 #include "rate_limit.h"
 #include "replay/format.h"
 #include "measures.h"
@@ -46,6 +52,47 @@ static std::string Replace(std::string text, const std::string& from, const std:
     return text.replace(text.find(from), from.size(), to);
 }
 
+// A five-minute run's figures, made up as the game would give them: a kill every 19 frames, a
+// shot every 4th, the player hurt for a while.
+static std::string MadeUpFigures() {
+    static RunStatsBuilder builder;
+    StartRunStats(&builder, 1000, 100, 0, 0);
+    float health = 100;
+    for (int f = 1; f <= 18876; f++) {
+        if (f > 9000 && f < 9100) health -= 0.5f;
+        RunFrameFacts facts = {f * 16, f % 19 == 0 && f / 19 <= 1000, f % 4 == 0, f % 12 == 0, f % 20 == 0, health,
+                               (float)(f % 300), (float)(f % 500)};
+        AddRunFrame(&builder, facts);
+    }
+    FinishRunStats(&builder, ReplayWon, 18877);
+    std::vector<uint8_t> bytes;
+    EncodeRunStats(builder.stats, &bytes);
+    return RunStatsHex(bytes);
+}
+
+// Player p100 with 1,000 runs more of their own, every run ranked, and figures for p100's runs and
+// for the record: what a player's page and a run's page read.
+static const char StatsFillSql[] =
+    "UPDATE runs SET standing = 'ranked';"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+    " INSERT INTO replays (sha256, bytes) SELECT 'mine' || i, {BYTES} FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
+    " INSERT INTO runs (player_id, sha256, state, outcome, time_ms, kills, frames, accepted_ms, day, month,"
+    " verifications, standing) SELECT 100, 'mine' || i, 'valid', 1, 300000 - i * 50, 1000, 18000, 1797130000000 + i,"
+    " '2026-12-13', '2026-12', 1, 'ranked' FROM n;"
+    "INSERT INTO run_stats (run_id, bytes, splits, rank_then) SELECT id, {FIGURES},"
+    " '27072,52352,86432,119088,144688,169728,195008,222688,262416,302000', 1 FROM runs"
+    " WHERE player_id = 100 OR id = (SELECT run_id FROM board WHERE board = 'all' AND period = 'all' AND place = 1);";
+
+static bool FillFigures(Storage* storage, bool sqlite, std::string* why) {
+    std::string hex = MadeUpFigures();
+    std::string sql = Replace(Replace(StatsFillSql, "{BYTES}", sqlite ? "x'00'" : "'\\x00'::bytea"), "{FIGURES}",
+                              sqlite ? "x'" + hex + "'" : "'\\x" + hex + "'::bytea");
+    StorageConnection* c = storage->all[0];
+    return sqlite ? ExecSqlite(&c->lite, sql.c_str(), why) && ExecSqlite(&c->lite, "ANALYZE", why)
+                  : ExecPostgres(&c->pg, sql.c_str(), why) && ExecPostgres(&c->pg, "VACUUM ANALYZE", why);
+}
+
 // A database holding the runs, opened once per back end.
 static Storage* FilledStorage(const std::string& backend) {
     static Storage* opened[2] = {nullptr, nullptr};
@@ -63,11 +110,10 @@ static Storage* FilledStorage(const std::string& backend) {
     Storage* storage = nullptr;
     if (!OpenStorage(url, 4, false, &storage, &why)) return nullptr;
     StorageConnection* c = storage->all[0];
-    bool ok = slot == 0 ? ExecSqlite(&c->lite, Replace(FillSql, "{BYTES}", "x'00'").c_str(), &why) &&
-                              ExecSqlite(&c->lite, "ANALYZE", &why)
-                        : ExecPostgres(&c->pg, "TRUNCATE board, runs, replays, players RESTART IDENTITY", &why) &&
-                              ExecPostgres(&c->pg, Replace(FillSql, "{BYTES}", "'\\x00'::bytea").c_str(), &why) &&
-                              ExecPostgres(&c->pg, "VACUUM ANALYZE", &why);
+    bool ok = slot == 0 ? ExecSqlite(&c->lite, Replace(FillSql, "{BYTES}", "x'00'").c_str(), &why)
+                        : ExecPostgres(&c->pg, "TRUNCATE run_stats, run_stats_due, board, runs, replays, players RESTART IDENTITY", &why) &&
+                              ExecPostgres(&c->pg, Replace(FillSql, "{BYTES}", "'\\x00'::bytea").c_str(), &why);
+    ok = ok && FillFigures(storage, slot == 0, &why);
     if (!ok) {
         fprintf(stderr, "records_bench: filling %s failed: %s\n", backend.c_str(), why.c_str());
         return nullptr;
@@ -115,6 +161,47 @@ static void BoardAroundMe(benchmark::State& state, const std::string& backend) {
             ReadBoard(storage, "all", "all", std::max(0LL, rank - 6), 11, &rows);
         ms.push_back(Since(start));
     }
+    ReportP99(state, &ms);
+}
+
+// A run's page as GET /runs/{id}?vs=... makes it: one of p100's runs against the record, p100's best
+// and another of p100's runs.
+static void RunPage(benchmark::State& state, const std::string& backend) {
+    Storage* storage = FilledStorage(backend);
+    if (!storage) return state.SkipWithError("no database (QUORB_RECORDS_POSTGRES unset?)");
+    std::vector<double> ms;
+    static RunPageRuns runs;
+    size_t bytes = 0;
+    long long turn = 0;
+    for (auto _ : state) {
+        long long runId = StoredRuns + 1 + turn++ % 1000;
+        std::string vs = std::to_string(StoredRuns + 1 + (turn * 7) % 1000);
+        auto start = std::chrono::steady_clock::now();
+        RunPageView view;
+        if (ReadRunPage(storage, runId, &vs, &runs, &view) != 1 || !view.vs || !view.record || !view.best)
+            return state.SkipWithError("the run's page did not read whole");
+        bytes = RunPageHtml(view).size();
+        ms.push_back(Since(start));
+    }
+    state.counters["page_bytes"] = (double)bytes;
+    ReportP99(state, &ms);
+}
+
+// Player p100's page: 1,000 runs and more, their bests on every board, progress and sums of best.
+static void PlayerPage(benchmark::State& state, const std::string& backend) {
+    Storage* storage = FilledStorage(backend);
+    if (!storage) return state.SkipWithError("no database (QUORB_RECORDS_POSTGRES unset?)");
+    std::vector<double> ms;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        PlayerPageView view;
+        if (ReadPlayerPage(storage, "p100", 1797140000000LL, &view) != 1 || view.runs.size() != 1000)
+            return state.SkipWithError("the player's page did not read whole");
+        bytes = PlayerPageHtml(view).size();
+        ms.push_back(Since(start));
+    }
+    state.counters["page_bytes"] = (double)bytes;
     ReportP99(state, &ms);
 }
 
@@ -230,6 +317,10 @@ BENCHMARK_CAPTURE(BoardTop100, sqlite, std::string("sqlite"))->Unit(benchmark::k
 BENCHMARK_CAPTURE(BoardAroundMe, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BoardTop100, postgres, std::string("postgres"))->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(BoardAroundMe, postgres, std::string("postgres"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(RunPage, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(PlayerPage, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(RunPage, postgres, std::string("postgres"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(PlayerPage, postgres, std::string("postgres"))->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(SubmissionsAccepted, sqlite, std::string("sqlite"))->Threads(8)->UseRealTime()->MinTime(2);
 BENCHMARK_CAPTURE(SubmissionsAccepted, postgres, std::string("postgres"))->Threads(8)->UseRealTime()->MinTime(2);
 BENCHMARK(VerifySeed1Game)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();

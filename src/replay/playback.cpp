@@ -11,6 +11,7 @@
 #include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
 #include "replay/recorder.h"
+#include "replay/run_stats_feed.h"
 #include "replay/world_facts.h"
 #include "shell/frame_loop.h"
 #include "shell/frame_timing.h"
@@ -227,13 +228,8 @@ static bool SameOutcome(int recorded, int replayed) {
     return recorded == replayed || (recorded == ReplayLeft && replayed == ReplayUnfinished);
 }
 
-// The verdict on the replay's own map.
-static bool VerifyOnItsMap(const ReplayFile& file, char* line, size_t lineSize) {
-    if (!CheckReplayFrames(file, line, lineSize) || !TakeReplayMap(file, line, lineSize) ||
-        !CheckReplayOrigin(file, line, lineSize) ||
-        !CheckReplaySeeding(file, line, lineSize) || !CheckReplayPacing(file, line, lineSize)) {
-        return false;
-    }
+// Plays the checked file and judges it, gathering its figures on the way when asked.
+static bool PlayAndJudge(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats) {
     const uint32_t frames = file.header.frameCount;
     StartPlayback(file);
     ReplayDecoder decoder;
@@ -242,8 +238,11 @@ static bool VerifyOnItsMap(const ReplayFile& file, char* line, size_t lineSize) 
     for (uint32_t frame = 1; frame <= frames; frame++) {
         DecodeReplayFrame(&decoder);
         ApplyReplayInput(decoder.input);
+        bool updates = stats && OverlayOpenness == 0 && ScreenState == Playing;
         RunGameFrame(decoder.input.frameTimeMs, false);
         if (frame == 1) zombiesAtStart = CountZombies();
+        if (frame == 1 && stats) StartRunStatsFeed(stats);
+        if (updates) FeedRunStats(stats);
         int slot = ReplayHashSlot(frame);
         bool last = frame == frames;
         if (slot >= 0) {
@@ -279,8 +278,20 @@ static bool VerifyOnItsMap(const ReplayFile& file, char* line, size_t lineSize) 
     return true;
 }
 
-bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
-    bool valid = VerifyOnItsMap(file, line, lineSize);
+// The verdict on the replay's own map.
+static bool VerifyOnItsMap(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats) {
+    if (!CheckReplayFrames(file, line, lineSize) || !TakeReplayMap(file, line, lineSize) ||
+        !CheckReplayOrigin(file, line, lineSize) ||
+        !CheckReplaySeeding(file, line, lineSize) || !CheckReplayPacing(file, line, lineSize)) {
+        return false;
+    }
+    bool valid = PlayAndJudge(file, line, lineSize, stats);
+    if (stats) StopRunStatsFeed(stats, valid ? file.result.outcome : CurrentOutcome(), file.header.frameCount);
+    return valid;
+}
+
+bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats) {
+    bool valid = VerifyOnItsMap(file, line, lineSize, stats);
     GiveBackReplayMap();
     return valid;
 }

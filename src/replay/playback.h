@@ -7,6 +7,8 @@
 
 #include "replay/format.h"
 
+struct RunStatsBuilder;
+
 enum { ReplayMinFrameMs = 16 };
 // The most random draws since seeding that verification follows: about 4.3 billion, seconds of
 // work, and far beyond any session played (a whole won game draws about ten thousand).
@@ -45,7 +47,8 @@ void RunGameFrame(int frameTimeMs, bool draw);
 // The outcome the game has reached now (ReplayUnfinished while it is running).
 int CurrentOutcome();
 // Simulates the whole run headless and judges it: one line ("valid: ...", "invalid: ...",
-// "unreadable: ...") and true only for a valid run.
-bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize);
+// "unreadable: ...") and true only for a valid run. With a builder, the run's figures are
+// gathered as it plays (whole only for a valid run).
+bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats = nullptr);
 // The verdict's text for a result: "won in 00:04:12:345, 1000 killed, 18875 frames".
 void DescribeReplayResult(int outcome, int runTimeMs, int killed, uint32_t frames, char* text, size_t size);

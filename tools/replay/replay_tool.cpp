@@ -3,6 +3,8 @@
 #include "headless_game.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -12,6 +14,8 @@
 #include "overlay/kit.h"
 #include "replay/playback.h"
 #include "replay/recorder.h"
+#include "replay/run_stats.h"
+#include "replay/run_stats_text.h"
 #include "replay/world_facts.h"
 #include "shell/frame_loop.h"
 #include "shell/media.h"
@@ -125,5 +129,48 @@ int RunKeysCommand(const char* path, FILE* out) {
             fprintf(out, isDown ? " down\n" : " up\n");
         }
     }
+    return 0;
+}
+
+// Plays a file whole and gathers its figures; false after one line on out saying why it cannot.
+static bool GatherRunStats(const char* path, RunStatsBuilder* builder, FILE* out) {
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    char line[256];
+    if (!LoadReplayFile(path, &bytes, &file, line, sizeof line)) {
+        fprintf(out, "%s\n", line);
+        return false;
+    }
+    if (!VerifyReplay(file, line, sizeof line, builder)) {
+        fprintf(out, "%s: %s\n", path, line);
+        return false;
+    }
+    return true;
+}
+
+int RunStatsCommand(int argc, char** argv, FILE* out) {
+    const char *path = nullptr, *vs = nullptr;
+    bool json = false;
+    for (int i = 0; i < argc; i++) {
+        if (strcmp(argv[i], "--json") == 0) json = true;
+        else if (strcmp(argv[i], "--vs") == 0 && i + 1 < argc) vs = argv[++i];
+        else if (!path && argv[i][0] != '-') path = argv[i];
+        else {
+            fprintf(out, "stats: unknown option %s (stats FILE [--vs OTHER] [--json])\n", argv[i]);
+            return 2;
+        }
+    }
+    if (!path) {
+        fprintf(out, "stats: which file? (stats FILE [--vs OTHER] [--json])\n");
+        return 2;
+    }
+    if (!StartHeadlessGame()) {
+        fprintf(out, "unverified: cannot start the game headless (is Media/ in this folder?)\n");
+        return 1;
+    }
+    static RunStatsBuilder run, other;  // a hundred kilobytes each: not for the stack
+    if (!GatherRunStats(path, &run, out) || (vs && !GatherRunStats(vs, &other, out))) return 1;
+    std::string text = json ? RunStatsJson(run.stats) + "\n" : RunStatsText(run.stats, vs ? &other.stats : nullptr, 60, 10);
+    fputs(text.c_str(), out);
     return 0;
 }

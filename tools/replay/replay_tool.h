@@ -8,6 +8,10 @@ int RunVerifyCommand(const char* path, FILE* out);
 int RunInfoCommand(const char* path, FILE* out);
 // "keys FILE": every frame at which a key the game read went down or up; returns the exit status.
 int RunKeysCommand(const char* path, FILE* out);
+// "stats FILE [--vs OTHER] [--json]": the run played whole and its figures told, beside those of
+// another run when given, as text with a chart of kills or as JSON; a file that cannot be
+// played, one line. Returns the exit status.
+int RunStatsCommand(int argc, char** argv, FILE* out);
 // "submit FILE [--server URL] [--name NAME] [--wait]" (argv from FILE on): sends the run to the
 // board, one outcome line on out; returns the exit status (0 only once accepted). Desktop only.
 int RunSubmitCommand(int argc, char** argv, FILE* out);
