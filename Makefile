@@ -6,7 +6,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CTEST_ARGS ?= --output-on-failure -j $(JOBS)
 
-.PHONY: all deps build run test test-asan test-compat test-window bench fuzz clean install deb test-package \
+.PHONY: all deps build run test build-asan test-asan test-compat test-window bench fuzz clean install deb test-package \
 	package-deps web play-web web-test-deps test-web bench-web \
 	windows test-windows records-deps records test-records test-admin-page test-stats-pages bench-records test-board
 
@@ -26,12 +26,16 @@ run: build
 test: build
 	@cd $(BUILD) && ctest $(CTEST_ARGS)
 
-# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer (the records
-# server's suite runs on its own, in test-records).
-test-asan: deps
+# The sanitizers' build on its own: CI builds it beside the first suites, which leave the
+# processor idle while they wait for their servers and games.
+build-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORB_SANITIZE=ON -DQUORB_BENCH=OFF -DQUORB_RECORDS=OFF \
 		-DQUORB_MEDIA_DIR=$(CURDIR)/$(ASAN_BUILD)/Media >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+# The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer (the records
+# server's suite runs on its own, in test-records).
+test-asan: build-asan
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest $(CTEST_ARGS)

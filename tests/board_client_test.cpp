@@ -247,6 +247,10 @@ TEST(BoardPlayerFolder, TheBoardSettingsAreReadFromTheSettingsFile) {
 
 // ---- The game's sender
 
+// How long the sender's thread is waited for: it ends its exchanges with the loopback server in
+// moments, and only a hung thread takes minutes, however loaded the machine.
+const int SenderPatienceMs = 120000;
+
 class BoardSenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -306,7 +310,7 @@ TEST_F(BoardSenderTest, ANewBestIsSentJudgedAndShownInTheCaption) {
     StartBoardSender(server.Url().c_str(), "alice");
     ASSERT_TRUE(RecordsSenderRunning());
     WinWithANewBest(5000);
-    ASSERT_TRUE(RecordsSenderIdle(20000));
+    ASSERT_TRUE(RecordsSenderIdle(SenderPatienceMs));
     std::vector<SeenRequest> seen = server.Seen();
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[0].target, "/api/runs?name=alice");
@@ -325,7 +329,7 @@ TEST_F(BoardSenderTest, ANewBestIsSentJudgedAndShownInTheCaption) {
     SaveBestTime();
     ScreenState = MainMenu;
     RunFrame();
-    ASSERT_TRUE(RecordsSenderIdle(5000));
+    ASSERT_TRUE(RecordsSenderIdle(SenderPatienceMs));
     EXPECT_EQ(server.Seen().size(), seen.size());
 }
 
@@ -351,18 +355,18 @@ TEST_F(BoardSenderTest, AServerThatNeverAnswersDelaysNoFrame) {
 TEST_F(BoardSenderTest, ARunThatCannotBeSentWaitsForTheNextStart) {
     StartBoardSender(DeadServerUrl().c_str(), "alice");
     WinWithANewBest(5000);
-    ASSERT_TRUE(RecordsSenderIdle(20000));
+    ASSERT_TRUE(RecordsSenderIdle(SenderPatienceMs));
     EXPECT_EQ(OutboxCount(), 1);
     std::string best = ReadFileBytes("bestrun.qreplay");
     StopRecordsSender();
 
     CannedServer server(AcceptAndJudge);
     StartBoardSender(server.Url().c_str(), "alice");
-    ASSERT_TRUE(RecordsSenderIdle(20000));
+    ASSERT_TRUE(RecordsSenderIdle(SenderPatienceMs));
     EXPECT_EQ(OutboxCount(), 0);
     StopRecordsSender();
     StartBoardSender(server.Url().c_str(), "alice");
-    ASSERT_TRUE(RecordsSenderIdle(20000));
+    ASSERT_TRUE(RecordsSenderIdle(SenderPatienceMs));
     int posts = 0;
     for (const SeenRequest& r : server.Seen()) {
         if (r.method != "POST") continue;
@@ -381,13 +385,13 @@ TEST_F(BoardSenderTest, OnlyTheDailyGameThatEndsIsSent) {
     SeedForLaunch();
     StartBoardSender(server.Url().c_str(), "alice");
     WinWithANewBest(9000);  // no new best, yet the daily game, ended
-    ASSERT_TRUE(RecordsSenderIdle(20000));
+    ASSERT_TRUE(RecordsSenderIdle(SenderPatienceMs));
     std::vector<SeenRequest> seen = server.Seen();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0].body, ReadFileBytes("lastrun.qreplay"));
     EXPECT_NE(seen[0].body, ReadFileBytes("bestrun.qreplay"));
     WinWithANewBest(8000);  // the next game of the session: no best, not the day's
-    ASSERT_TRUE(RecordsSenderIdle(5000));
+    ASSERT_TRUE(RecordsSenderIdle(SenderPatienceMs));
     EXPECT_EQ(server.Seen().size(), seen.size());
     SeedForLaunch();
     ScreenState = NewGame;
@@ -395,7 +399,7 @@ TEST_F(BoardSenderTest, OnlyTheDailyGameThatEndsIsSent) {
     RunFrame();
     QuitRequested = 1;
     ReplayProgramEnds();  // the window closed in the middle of the day's game: it is left
-    ASSERT_TRUE(RecordsSenderIdle(5000));
+    ASSERT_TRUE(RecordsSenderIdle(SenderPatienceMs));
     EXPECT_EQ(server.Seen().size(), seen.size());
     Launch.daily = false;
 }

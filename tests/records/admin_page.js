@@ -37,12 +37,12 @@ async function Send(url, name, file) {
     const sent = await fetch(`${url}/api/runs?name=${name}`, {
         method: 'POST', headers: { 'Content-Type': 'application/octet-stream' }, body: fs.readFileSync(file) });
     const { id } = await sent.json();
-    for (let i = 0; i < 400; i++) {
+    for (const until = Date.now() + 120000; Date.now() < until;) {
         const run = await (await fetch(`${url}/api/runs/${id}`)).json();
         if (run.standing) return id;
         await b.Sleep(50);
     }
-    throw new Error(`run ${id} was not verified`);
+    throw new Error(`run ${id} was not verified in two minutes`);
 }
 
 async function Standing(url, id) {
@@ -69,7 +69,7 @@ async function Main() {
             document.getElementById("actor").value = "Ann <mod>";
             document.querySelector("#login button").click();
         })()`);
-        await b.WaitFor(session, 'document.body.dataset.loaded === "yes"', 10000, 'the lists');
+        await b.WaitFor(session, 'document.body.dataset.loaded === "yes"', 120000, 'the lists');
         const reasons = await b.Evaluate(session, Text('#held tbody td.reason'));
         Check(reasons.length === 2, 'both held runs are listed');
         Check(reasons.every((r) => r.includes('<img src=x onerror=')), 'the reasons show their markup as text');
@@ -80,38 +80,38 @@ async function Main() {
         await b.Screenshot(session, path.join(work, 'admin-held.png'));
 
         await b.Evaluate(session, `document.querySelector('#held tr[data-run="${ada}"] button').click()`);
-        await b.WaitFor(session, 'document.getElementById("status").textContent.includes("held -> ranked")', 10000, 'approve');
+        await b.WaitFor(session, 'document.getElementById("status").textContent.includes("held -> ranked")', 120000, 'approve');
         Check(await Standing(server.url, ada) === 'ranked', 'Approve ranks the run');
         await b.Evaluate(session, `(() => {
             const row = document.querySelector('#held tr[data-run="${bob}"]');
             row.querySelector('input').value = 'watched it: <b>a bot</b>';
             row.querySelectorAll('button')[1].click();
         })()`);
-        await b.WaitFor(session, 'document.getElementById("status").textContent.includes("held -> rejected")', 10000, 'reject');
+        await b.WaitFor(session, 'document.getElementById("status").textContent.includes("held -> rejected")', 120000, 'reject');
         const rejected = await (await fetch(`${server.url}/api/runs/${bob}`)).json();
         Check(rejected.standing === 'rejected' && rejected.reason === 'watched it: <b>a bot</b>', 'Reject keeps the reason as typed');
-        await b.WaitFor(session, 'document.querySelectorAll("#held tbody td.reason").length === 0', 10000, 'the list emptied');
+        await b.WaitFor(session, 'document.querySelectorAll("#held tbody td.reason").length === 0', 120000, 'the list emptied');
 
         await b.Evaluate(session, `(() => {
             document.getElementById("ban-name").value = "bob";
             document.getElementById("ban-reason").value = "<i>botting</i>";
             document.querySelector("#ban button").click();
         })()`);
-        await b.WaitFor(session, `${Text('#bans tbody td')}.includes("<i>botting</i>")`, 10000, 'the ban listed');
+        await b.WaitFor(session, `${Text('#bans tbody td')}.includes("<i>botting</i>")`, 120000, 'the ban listed');
         Check(await b.Evaluate(session, '!document.getElementById("ban-name").value && !document.getElementById("ban-reason").value'),
               'the ban form is emptied once the ban is done');
         const log = await b.Evaluate(session, Text('#log tbody tr'));
         Check(log.length === 3 && log[0].includes('ban') && log[0].includes('Ann <mod>'), 'the log shows who did what, newest first');
         await b.Screenshot(session, path.join(work, 'admin-decided.png'));
         await b.Evaluate(session, 'document.querySelector("#bans tbody button").click()');
-        await b.WaitFor(session, 'document.getElementById("status").textContent.includes("banned -> allowed")', 10000, 'unban');
+        await b.WaitFor(session, 'document.getElementById("status").textContent.includes("banned -> allowed")', 120000, 'unban');
 
         Check(session.errors.length === 0, `no page errors (${session.errors.join('; ')})`);
         await b.Evaluate(session, `(() => {
             document.getElementById("token").value = "wrong";
             document.querySelector("#login button").click();
         })()`);
-        await b.WaitFor(session, 'document.getElementById("status").textContent.includes("moderators\' token")', 10000, 'refusal');
+        await b.WaitFor(session, 'document.getElementById("status").textContent.includes("moderators\' token")', 120000, 'refusal');
         Check(true, 'a wrong token is told, and nothing changes');
         Check(await Standing(server.url, ada) === 'ranked', 'the approved run is still ranked');
     } finally {
