@@ -41,6 +41,10 @@ TEST_F(MapPlayTest, RefusedMapsChangeNothing) {
     WriteTextFile("flooded.map", GrassMapText({{{59, 77}, 'H'}}));  // deep water on the start
     WriteTextFile("short.map", GrassMapText().substr(0, 5050));
     mkdir("folder.map", 0755);
+    WriteTextFile("truncated.map", DesignedMapBytes(4).substr(0, 4321));
+    std::string garbage(3000, ' ');
+    for (size_t i = 0; i < garbage.size(); i++) garbage[i] = (char)(33 + (i * 7919) % 94);  // printable, no map
+    WriteTextFile("garbage.map", garbage);
     struct Case {
         const char* path;
         const char* why;
@@ -52,6 +56,8 @@ TEST_F(MapPlayTest, RefusedMapsChangeNothing) {
         {"folder.map", "not a plain file"},
         {"flooded.map", "refused: 1 defect: row 77, column 59: the player's start"},
         {"short.map", "refused: 1 defect: row 50: missing; the map has 50 rows"},
+        {"truncated.map", "refused: "},
+        {"garbage.map", "refused: "},
     };
     std::vector<std::string> before = FolderNames();
     for (const Case& c : cases) {
