@@ -10,6 +10,9 @@
 #include <string>
 
 #include "frontend/run_timer.h"
+#include "race/ghost_path.h"
+#include "race/race.h"
+#include "replay/recorder.h"
 #include "maps/map_designer.h"
 #include "maps/map_identity.h"
 #include "maps/map_play.h"
@@ -124,6 +127,38 @@ TEST_F(MapPlayTest, BestTimesAreKeptForEachMapApart) {
     EXPECT_EQ(BestTimeMs, 99999);
     ASSERT_TRUE(PlayMapFile("mine.map", why, sizeof why)) << why;
     EXPECT_EQ(BestTimeMs, 123456);
+}
+
+// A ghost of a won run on the map played, as the race keeps the best run's.
+void WriteGhost(const std::string& path, int runTimeMs) {
+    static GhostPath ghost;
+    StartGhostPath(&ghost);
+    ghost.outcome = ReplayWon;
+    ghost.runTimeMs = runTimeMs;
+    ghost.count = 1;
+    ghost.points[0] = GhostPoint{runTimeMs, 2988, 3852, 0};
+    std::vector<uint8_t> bytes;
+    EncodeGhostFile(ghost, GameVersion, CourseHash(), &bytes);
+    WriteTextFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(MapPlayTest, TheGhostRacedIsTheBestRunOfTheMapPlayed) {
+    InstallRace();
+    WriteTextFile("mine.map", DesignedMapBytes(7));
+    char why[512] = "";
+    ASSERT_TRUE(PlayMapFile("mine.map", why, sizeof why)) << why;
+    WriteTextFile(PlayerFilePath("besttime.dat"), "200000\n");
+    WriteGhost(PlayerFilePath("bestrun.qghost"), 200000);
+    LoadBestTime();
+    EXPECT_EQ(BestTimeMs, 200000);
+    SetUpNewGame();
+    ASSERT_NE(RacedRun(), nullptr);
+    EXPECT_EQ(RacedRun()->runTimeMs, 200000);
+    // The shipped map's record has no ghost kept: nothing of the other map's is raced on it.
+    PlayShippedMap();
+    EXPECT_EQ(BestTimeMs, 99999);
+    SetUpNewGame();
+    EXPECT_EQ(RacedRun(), nullptr);
 }
 
 // The game and the bot from their command lines: a refused map is one line and status 1,
