@@ -43,37 +43,41 @@ static int NeighbourCell(float v) {
 static int Max(int a, int b) { return a > b ? a : b; }
 static int Min(int a, int b) { return a < b ? a : b; }
 
-static void PushOutOfCell(int cx, int cy, float& x, float& y, float radius) {
-    for (int k = 0; k < TerrainBins.count[cx][cy]; k++) {
+// True when a rectangle pushed the point.
+static bool PushOutOfCell(int cx, int cy, float& x, float& y, float radius) {
+    TerrainRect* const* rects = TerrainBins.rects[cx][cy];
+    int count = TerrainBins.count[cx][cy];
+    bool pushed = false;
+    for (int k = 0; k < count; k++) {
         float nx, ny, d;
-        if (TouchRect(TerrainBins.rects[cx][cy][k], x, y, radius, nx, ny, d) != Overlapping) continue;
+        if (TouchRect(rects[k], x, y, radius, nx, ny, d) != Overlapping) continue;
         float qx = (x - nx) / d;
         float qy = (y - ny) / d;
         x = nx + radius * qx;
         y = ny + radius * qy;
+        pushed = true;
     }
-}
-
-// A coordinate's neighbour cell, worked out again only when a push has changed the coordinate:
-// the same value always gives the same cell, and the division is most of a bound's cost.
-struct KnownCell {
-    float value;
-    int cell;
-};
-
-static int CellFollowing(KnownCell& known, float v) {
-    if (!(v == known.value)) known = {v, NeighbourCell(v)};
-    return known.cell;
+    return pushed;
 }
 
 void PushOutOfTerrain(float& x, float& y, float radius) {
-    KnownCell columnOf = {x, NeighbourCell(x)}, rowOf = {y, NeighbourCell(y)};
-    // A push moves the point while the scan runs, so every bound but the first row follows it.
-    for (int cy = Max(rowOf.cell - 1, 0); cy <= Min(CellFollowing(rowOf, y) + 1, MapHeight - 1); cy++) {
-        for (int cx = Max(CellFollowing(columnOf, x) - 1, 0); cx <= Min(CellFollowing(columnOf, x) + 1, MapWidth - 1); cx++) {
-            PushOutOfCell(cx, cy, x, y, radius);
+    float px = x, py = y;
+    int column = NeighbourCell(px), row = NeighbourCell(py);
+    int lastRow = Min(row + 1, MapHeight - 1);
+    // A push moves the point while the scan runs, so every bound but the first row follows it;
+    // they are worked out again after each push only, as the same point gives the same bounds.
+    for (int cy = Max(row - 1, 0); cy <= lastRow; cy++) {
+        int lastColumn = Min(column + 1, MapWidth - 1);
+        for (int cx = Max(column - 1, 0); cx <= lastColumn; cx++) {
+            if (!PushOutOfCell(cx, cy, px, py, radius)) continue;
+            column = NeighbourCell(px);
+            row = NeighbourCell(py);
+            lastColumn = Min(column + 1, MapWidth - 1);
+            lastRow = Min(row + 1, MapHeight - 1);
         }
     }
+    x = px;
+    y = py;
     float right = MapWidth * 50 - radius, bottom = MapHeight * 50 - radius;
     if (x < radius) x = radius;
     if (x > right) x = right;
