@@ -18,10 +18,12 @@ static float Limit(float v, float low, float high) {
     return v < low ? low : (v > high ? high : v);
 }
 
+static bool StopsBodies(const TerrainRect* r) { return r->layer == Water || r->layer == Wall; }
+
 // Only water and walls stop bodies. For an overlap, (nx, ny) is the rectangle's point nearest
 // to the centre and d its distance.
 static Contact TouchRect(const TerrainRect* r, float x, float y, float radius, float& nx, float& ny, float& d) {
-    if (r->layer != Water && r->layer != Wall) return Apart;
+    if (!StopsBodies(r)) return Apart;
     bool near = r->x - radius < x && x < r->x + r->w + radius && r->y - radius < y && y < r->y + r->h + radius;
     if (!near) return Apart;
     if (IsPointInRect(r, x, y)) return CentreInside;
@@ -43,12 +45,44 @@ static int NeighbourCell(float v) {
 static int Max(int a, int b) { return a > b ? a : b; }
 static int Min(int a, int b) { return a < b ? a : b; }
 
+// The entries of a cell's bin that are water or wall, in bin order, noted during the standstill
+// it was noted in. Ground rectangles never move or block a body, so a query that looks at these
+// entries only, in the same order, gives what a look at every entry gives.
+struct BlockingEntries {
+    Uint32 standstill;
+    int count;
+    Uint8 entries[50];
+};
+
+static BlockingEntries Blocking[100][100];
+static Uint32 Standstill = 0, LastStandstill = 0;  // 0: the terrain may change
+
+void BeginTerrainStandstill() {
+    if (++LastStandstill == 0) LastStandstill = 1;
+    Standstill = LastStandstill;
+}
+
+void EndTerrainStandstill() { Standstill = 0; }
+
+static const BlockingEntries& BlockingOf(int cx, int cy) {
+    BlockingEntries& blocking = Blocking[cx][cy];
+    if (blocking.standstill == Standstill) return blocking;
+    blocking.standstill = Standstill;
+    blocking.count = 0;
+    for (int k = 0; k < TerrainBins.count[cx][cy]; k++) {
+        if (StopsBodies(TerrainBins.rects[cx][cy][k])) blocking.entries[blocking.count++] = (Uint8)k;
+    }
+    return blocking;
+}
+
 // True when a rectangle pushed the point.
 static bool PushOutOfCell(int cx, int cy, float& x, float& y, float radius) {
     TerrainRect* const* rects = TerrainBins.rects[cx][cy];
-    int count = TerrainBins.count[cx][cy];
+    const BlockingEntries* blocking = Standstill ? &BlockingOf(cx, cy) : nullptr;
+    int count = blocking ? blocking->count : TerrainBins.count[cx][cy];
     bool pushed = false;
-    for (int k = 0; k < count; k++) {
+    for (int i = 0; i < count; i++) {
+        int k = blocking ? blocking->entries[i] : i;
         float nx, ny, d;
         if (TouchRect(rects[k], x, y, radius, nx, ny, d) != Overlapping) continue;
         float qx = (x - nx) / d;
