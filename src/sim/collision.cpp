@@ -18,10 +18,12 @@ static float Limit(float v, float low, float high) {
     return v < low ? low : (v > high ? high : v);
 }
 
+static bool StopsBodies(const TerrainRect* r) { return r->layer == Water || r->layer == Wall; }
+
 // Only water and walls stop bodies. For an overlap, (nx, ny) is the rectangle's point nearest
 // to the centre and d its distance.
 static Contact TouchRect(const TerrainRect* r, float x, float y, float radius, float& nx, float& ny, float& d) {
-    if (r->layer != Water && r->layer != Wall) return Apart;
+    if (!StopsBodies(r)) return Apart;
     bool near = r->x - radius < x && x < r->x + r->w + radius && r->y - radius < y && y < r->y + r->h + radius;
     if (!near) return Apart;
     if (IsPointInRect(r, x, y)) return CentreInside;
@@ -43,37 +45,73 @@ static int NeighbourCell(float v) {
 static int Max(int a, int b) { return a > b ? a : b; }
 static int Min(int a, int b) { return a < b ? a : b; }
 
-static void PushOutOfCell(int cx, int cy, float& x, float& y, float radius) {
+// The entries of a cell's bin that are water or wall, in bin order, noted during the standstill
+// it was noted in. Ground rectangles never move or block a body, so a query that looks at these
+// entries only, in the same order, gives what a look at every entry gives.
+struct BlockingEntries {
+    Uint32 standstill;
+    int count;
+    Uint8 entries[50];
+};
+
+static BlockingEntries Blocking[100][100];
+static Uint32 Standstill = 0, LastStandstill = 0;  // 0: the terrain may change
+
+void BeginTerrainStandstill() {
+    if (++LastStandstill == 0) LastStandstill = 1;
+    Standstill = LastStandstill;
+}
+
+void EndTerrainStandstill() { Standstill = 0; }
+
+static const BlockingEntries& BlockingOf(int cx, int cy) {
+    BlockingEntries& blocking = Blocking[cx][cy];
+    if (blocking.standstill == Standstill) return blocking;
+    blocking.standstill = Standstill;
+    blocking.count = 0;
     for (int k = 0; k < TerrainBins.count[cx][cy]; k++) {
+        if (StopsBodies(TerrainBins.rects[cx][cy][k])) blocking.entries[blocking.count++] = (Uint8)k;
+    }
+    return blocking;
+}
+
+// True when a rectangle pushed the point.
+static bool PushOutOfCell(int cx, int cy, float& x, float& y, float radius) {
+    TerrainRect* const* rects = TerrainBins.rects[cx][cy];
+    const BlockingEntries* blocking = Standstill ? &BlockingOf(cx, cy) : nullptr;
+    int count = blocking ? blocking->count : TerrainBins.count[cx][cy];
+    bool pushed = false;
+    for (int i = 0; i < count; i++) {
+        int k = blocking ? blocking->entries[i] : i;
         float nx, ny, d;
-        if (TouchRect(TerrainBins.rects[cx][cy][k], x, y, radius, nx, ny, d) != Overlapping) continue;
+        if (TouchRect(rects[k], x, y, radius, nx, ny, d) != Overlapping) continue;
         float qx = (x - nx) / d;
         float qy = (y - ny) / d;
         x = nx + radius * qx;
         y = ny + radius * qy;
+        pushed = true;
     }
-}
-
-// A coordinate's neighbour cell, worked out again only when a push has changed the coordinate:
-// the same value always gives the same cell, and the division is most of a bound's cost.
-struct KnownCell {
-    float value;
-    int cell;
-};
-
-static int CellFollowing(KnownCell& known, float v) {
-    if (!(v == known.value)) known = {v, NeighbourCell(v)};
-    return known.cell;
+    return pushed;
 }
 
 void PushOutOfTerrain(float& x, float& y, float radius) {
-    KnownCell columnOf = {x, NeighbourCell(x)}, rowOf = {y, NeighbourCell(y)};
-    // A push moves the point while the scan runs, so every bound but the first row follows it.
-    for (int cy = Max(rowOf.cell - 1, 0); cy <= Min(CellFollowing(rowOf, y) + 1, MapHeight - 1); cy++) {
-        for (int cx = Max(CellFollowing(columnOf, x) - 1, 0); cx <= Min(CellFollowing(columnOf, x) + 1, MapWidth - 1); cx++) {
-            PushOutOfCell(cx, cy, x, y, radius);
+    float px = x, py = y;
+    int column = NeighbourCell(px), row = NeighbourCell(py);
+    int lastRow = Min(row + 1, MapHeight - 1);
+    // A push moves the point while the scan runs, so every bound but the first row follows it;
+    // they are worked out again after each push only, as the same point gives the same bounds.
+    for (int cy = Max(row - 1, 0); cy <= lastRow; cy++) {
+        int lastColumn = Min(column + 1, MapWidth - 1);
+        for (int cx = Max(column - 1, 0); cx <= lastColumn; cx++) {
+            if (!PushOutOfCell(cx, cy, px, py, radius)) continue;
+            column = NeighbourCell(px);
+            row = NeighbourCell(py);
+            lastColumn = Min(column + 1, MapWidth - 1);
+            lastRow = Min(row + 1, MapHeight - 1);
         }
     }
+    x = px;
+    y = py;
     float right = MapWidth * 50 - radius, bottom = MapHeight * 50 - radius;
     if (x < radius) x = radius;
     if (x > right) x = right;

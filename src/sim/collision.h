@@ -12,6 +12,11 @@ struct LineStepperState {
 
 extern LineStepperState LineStepper;
 
+// Opens a stretch in which the terrain does not change (the zombie pass): the queries then note,
+// cell by cell, which rectangles stop bodies, and pass over the others in later queries.
+void BeginTerrainStandstill();
+// Closes it: the queries look at every rectangle again.
+void EndTerrainStandstill();
 // Moves a body's centre out of nearby water and walls and keeps it inside the map.
 void PushOutOfTerrain(float& x, float& y, float radius);
 // Whether a body of that radius centred at (x, y) would touch water or wall.

@@ -48,7 +48,11 @@ static void Respawn(Actor& zombie, const Actor& player) {
 static bool PushApart(float& ax, float& ay, float& bx, float& by) {
     bool near = (ax < bx + SpacingBox) & (ay < by + SpacingBox) & (bx - SpacingBox < ax) & (by - SpacingBox < ay);
     if (!near) return false;
-    float dist = Distance(ax, ay, bx, by);
+    float dx = ax - bx, dy = ay - by, squared = dx * dx + dy * dy;
+    // The square root rounds correctly and never falls as its argument grows, and that of 576
+    // is 24 exactly: from 576 on the distance is at least 24, without taking the root.
+    if (squared >= SpacingDistance * SpacingDistance) return false;
+    float dist = std::sqrt(squared);
     // Two bodies on the same point give no direction; pushing them would make both positions
     // not a number, which would spread from the player to the camera and the view.
     if (!(dist < SpacingDistance) || dist == 0) return false;
@@ -172,5 +176,8 @@ void UpdateZombies() {
     OccupiedCellRows occupied;
     FindOccupiedCells(occupied);
     WalkOccupiedCells(occupied, MeasureCellBox);
+    // Nothing in the pass cuts or adds terrain.
+    BeginTerrainStandstill();
     WalkOccupiedCells(occupied, UpdateCell);
+    EndTerrainStandstill();
 }

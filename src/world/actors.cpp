@@ -62,8 +62,16 @@ void FindOccupiedCells(OccupiedCellRows& cells) {
     for (int cx = 0; cx < columns; cx++) {
         const int* counts = ActorBins.count[cx];
         Uint64 bit = (Uint64)1 << (cx & 63);
-        for (int cy = 0; cy < rows; cy++) {
-            if (counts[cy] > 0) cells.columns[cy][cx >> 6] |= bit;
+        // Most cells are empty: four counts at a time are passed over when all are 0. A column
+        // holds 100 counts, so the four always lie within it.
+        for (int group = 0; group < rows; group += 4) {
+            Uint64 first, second;
+            memcpy(&first, counts + group, 8);
+            memcpy(&second, counts + group + 2, 8);
+            if (!(first | second)) continue;
+            for (int cy = group; cy < group + 4 && cy < rows; cy++) {
+                if (counts[cy] > 0) cells.columns[cy][cx >> 6] |= bit;
+            }
         }
     }
 }
