@@ -1,5 +1,5 @@
 // Replays across the builds: the same files judged alike by the desktop verifier and its node
-// build, a run played in the page verified on the desktop (and in node), and a desktop replay
+// build, with the same figures, a run played in the page verified on the desktop (and in node), and a desktop replay
 // watched in the page. Called by test_web.js with its helpers.
 'use strict';
 
@@ -88,6 +88,18 @@ async function CrossBuildScenarios(t) {
         const seed = fs.readFileSync(daily).readUInt32LE(SeedAt);
         t.Expect(seed === DailySeed(new Date()) || seed === DailySeed(new Date(Date.now() - 60000)), `daily seed ${seed}`);
         return lines.join('; ');
+    });
+    await t.Check('replay: a run\'s figures are the same from the desktop and node', async () => {
+        const told = [];
+        for (const name of ['won.qreplay', 'left.qreplay']) {
+            const file = path.join(t.folder, name);
+            const desktop = Run(path.resolve(t.desktop, 'quorb-replay'), ['stats', file, '--json'], t.folder);
+            const node = Run(process.execPath, [path.resolve(t.nodeReplay), 'stats', file, '--json'], t.folder);
+            t.Expect(desktop.status === 0 && desktop.out === node.out,
+                     `${name}: desktop ${desktop.out.slice(0, 120)} (${desktop.status}) | node ${(node.out || node.err).slice(0, 120)} (${node.status})`);
+            told.push(`${name}: ${JSON.parse(desktop.out).totals.kills} kills`);
+        }
+        return told.join('; ');
     });
 }
 
