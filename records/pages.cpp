@@ -119,7 +119,7 @@ std::string FairRulesHtml() {
 std::string BoardPageHtml(const BoardPageView& view) {
     std::string title = std::string(BoardTitles[view.board]) + (view.board == BoardAll || view.board == BoardBots ? "" : " (" + view.period + ")");
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><link rel=\"icon\" href=\"data:,\">"
                        "<title>Quorb Records: " + HtmlEscape(title) + "</title><style>" + PageStyle +
                        "</style></head><body>\n<h1>Quorb Records</h1>\n" + Navigation(view.board) +
                        "<h2>" + HtmlEscape(title) + "</h2>\n";

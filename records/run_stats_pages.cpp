@@ -17,7 +17,8 @@ static const char FiguresStyle[] =
 
 static std::string PageOpen(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Quorb Records: " +
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><link rel=\"icon\" href=\"data:,\">"
+           "<title>Quorb Records: " +
            HtmlEscape(title) + "</title><style>" + BoardPageStyle() + FiguresStyle + "</style></head><body>\n" +
            "<h1><a href=\"/board/all\">Quorb Records</a></h1>\n<h2>" + HtmlEscape(title) + "</h2>\n";
 }

@@ -1,5 +1,5 @@
 // Replays across the builds: the same files judged alike by the desktop verifier and its node
-// build, a run played in the page verified on the desktop (and in node), and a desktop replay
+// build, with the same figures, a run played in the page verified on the desktop (and in node), and a desktop replay
 // watched in the page. Called by test_web.js with its helpers.
 'use strict';
 
@@ -103,6 +103,18 @@ async function CrossBuildScenarios(t) {
         const damaged = Changed(t, desktop, 'map-damaged.qreplay', -20, (v) => 0);
         t.Expect(/^unreadable: its map is binary/.test(VerifyBoth(t, damaged).out), 'a damaged map is not refused');
         return 'the same bytes, valid in both';
+    });
+    await t.Check('replay: a run\'s figures are the same from the desktop and node', async () => {
+        const told = [];
+        for (const name of ['won.qreplay', 'left.qreplay']) {
+            const file = path.join(t.folder, name);
+            const desktop = Run(path.resolve(t.desktop, 'quorb-replay'), ['stats', file, '--json'], t.folder);
+            const node = Run(process.execPath, [path.resolve(t.nodeReplay), 'stats', file, '--json'], t.folder);
+            t.Expect(desktop.status === 0 && desktop.out === node.out,
+                     `${name}: desktop ${desktop.out.slice(0, 120)} (${desktop.status}) | node ${(node.out || node.err).slice(0, 120)} (${node.status})`);
+            told.push(`${name}: ${JSON.parse(desktop.out).totals.kills} kills`);
+        }
+        return told.join('; ');
     });
 }
 
