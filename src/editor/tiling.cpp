@@ -323,6 +323,22 @@ void LayBridge(TileGrid& grid, int x0, int y0, int x1, int y1) {
     CloseWalls(grid);
 }
 
+void JoinRound(TileGrid& grid, int x0, int y0, int x1, int y1) {
+    BeginAction(grid);
+    for (int x = x0 - 1; x <= x1 + 1; x++) {
+        for (int y = y0 - 1; y <= y1 + 1; y++) {
+            bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+            bool edge = x <= x0 || x >= x1 || y <= y0 || y >= y1;
+            if (!InGrid(x, y) || !edge) continue;
+            Changed[x][y] = true;
+            Enqueue(x, y);
+            if (inside && !TileWaterCorners(grid.tile[x][y])) KeepCellDry(x, y);
+        }
+    }
+    RunQueue(grid);
+    CloseWalls(grid);
+}
+
 bool ShoresJoin(const TileGrid& grid) {
     static int seen[GridCorners][GridCorners];
     memset(seen, 0, sizeof seen);  // bit 1: some cell has water there, bit 2: some has land

@@ -47,5 +47,9 @@ bool ToggleDoorway(TileGrid& grid, int x, int y, int side);
 void DrawInnerWall(TileGrid& grid, int x0, int y0, int x1, int y1, bool add);
 // A bridge along a row or a column from one cell to the other over the water it crosses.
 void LayBridge(TileGrid& grid, int x0, int y0, int x1, int y1);
+// Joins a block of cells laid as they were (a paste) to what is round it: the water of its
+// edge cells spreads to the shores outside, its land keeps the water off, and buildings cut
+// by its edge, inside or out, get walls there.
+void JoinRound(TileGrid& grid, int x0, int y0, int x1, int y1);
 // Whether every corner is water for all cells round it or land for all of them.
 bool ShoresJoin(const TileGrid& grid);
