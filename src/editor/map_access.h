@@ -1,0 +1,29 @@
+// What the editor asks of the map library: a map file read and written with its words, the
+// checker's verdict, the designer's map of a seed and the picture of a whole map.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "editor/app.h"
+#include "editor/tiling.h"
+
+// A map with its words.
+struct EditedMap {
+    TileGrid grid;
+    std::string name, author, description;
+};
+
+// Reads a map file; false with one line saying why (not a map, damaged, too large).
+bool ReadEditedMap(const char* path, EditedMap& map, std::string& why);
+// Writes the map whole or not at all; false with one line saying why.
+bool WriteEditedMap(const char* path, const EditedMap& map, std::string& why);
+// The map file's bytes as they are written.
+std::string EditedMapText(const EditedMap& map);
+// The checker's defects of a grid; true when the game can play it.
+bool CheckEditedGrid(const TileGrid& grid, std::vector<MarkedDefect>& defects);
+// The designer's map of a seed; false when it cannot make one.
+bool DesignEditedGrid(unsigned seed, TileGrid& grid);
+// Makes the grid the map the game's next new game plays; false with a line saying why.
+bool PlayMapInGame(const TileGrid& grid, std::string& why);
+// Writes a picture of the whole map as a PNG; false with a line saying why.
+bool WriteMapPicture(const char* path, const TileGrid& grid, std::string& why);
