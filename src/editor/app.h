@@ -22,6 +22,7 @@ struct MarkedDefect {
 struct EditorAppState {
     SDL_Surface* window;
     int windowW, windowH;
+    int bitsPerPixel;  // the window's depth; 0: the display's
     bool quit;
     bool helpShown, gridShown;
     // The file: where it is kept, what it is called and by whom; the revision last saved.

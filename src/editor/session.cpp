@@ -39,7 +39,7 @@ void LayOutWindow() {
 }
 
 bool OpenEditorWindow(int w, int h) {
-    App.window = SDL_SetVideoMode(w, h, 0, SDL_SWSURFACE | SDL_RESIZABLE);
+    App.window = SDL_SetVideoMode(w, h, App.bitsPerPixel, SDL_SWSURFACE | SDL_RESIZABLE);
     if (!App.window) return false;
     App.windowW = App.window->w, App.windowH = App.window->h;
     LayOutWindow();
@@ -157,6 +157,7 @@ bool SaveMapAs(const char* path) {
     remove(App.recoveryPath.c_str());
     App.savedRevision = App.recoveredRevision = Editing.revision;
     NoteForMapper(std::string("saved ") + path);
+    UpdateCaption();
     return true;
 }
 
@@ -291,6 +292,7 @@ void AnswerPrompt() {
         break;
     default: break;
     }
+    UpdateCaption();
 }
 
 // --- The checker ----------------------------------------------------------------------------

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "display/display.h"
+#include "editor/app.h"
+#include "editor/editing.h"
+#include "editor/editor_main.h"
+#include "editor/input.h"
+#include "editor/map_access.h"
+#include "editor/panel.h"
+#include "editor/session.h"
+#include "editor/test_play.h"
+#include "editor/tile_facts.h"
+#include "editor/view.h"
+#include "overlay/pause_overlay.h"
+#include "shell/frame_loop.h"
+#include "test_support.h"
+
+namespace {
+
+// The editor started headless in a folder with the game's media; the mapper's hands are
+// synthetic events, handled by the editor's own frames.
+class EditorSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(EnterTempDirWithMedia());
+        App.bitsPerPixel = 32;
+        Editing.tool = ToolBrush, Editing.paint = PaintLandKind, Editing.landTile = TileGrass, Editing.brush = 1;
+    }
+    // Clicks the palette's picture of a tile.
+    void PickFromPalette(int tile) {
+        for (int k = 0; k < PanelButtonCount; k++) {
+            const PanelButton& b = PanelButtons[k];
+            if (b.kind != ButtonTile || b.value != tile) continue;
+            Move(b.x + 5, b.y + 5);
+            Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, b.x + 5, b.y + 5);
+            Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, b.x + 5, b.y + 5);
+        }
+    }
+    void Start(const char* path) { ASSERT_TRUE(StartEditor(path, 1000, 700)); }
+    void Frames(int n = 1) {
+        for (int k = 0; k < n; k++) EditorFrame();
+    }
+    // The window point of a cell's middle at the current view.
+    static void CellPoint(int cx, int cy, int* x, int* y) { WorldToWindow(cx * 50 + 25.0f, cy * 50 + 25.0f, x, y); }
+    static void Push(SDL_Event e) { SDL_PushEvent(&e); }
+    void Move(int x, int y) {
+        SDL_Event e = {};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = (Uint16)x, e.motion.y = (Uint16)y;
+        Push(e);
+        Frames();
+    }
+    void Button(Uint8 type, int button, int x, int y) {
+        SDL_Event e = {};
+        e.type = type;
+        e.button.button = (Uint8)button, e.button.x = (Uint16)x, e.button.y = (Uint16)y;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        Push(e);
+        Frames();
+    }
+    // A press at one cell, a drag through the cells between, a release at the last.
+    void Drag(int x0, int y0, int x1, int y1, int button = SDL_BUTTON_LEFT) {
+        int px, py;
+        CellPoint(x0, y0, &px, &py);
+        Move(px, py);
+        Button(SDL_MOUSEBUTTONDOWN, button, px, py);
+        for (int k = 1; k <= 4; k++) {
+            CellPoint(x0 + (x1 - x0) * k / 4, y0 + (y1 - y0) * k / 4, &px, &py);
+            Move(px, py);
+        }
+        Button(SDL_MOUSEBUTTONUP, button, px, py);
+    }
+    void Click(int cx, int cy, int button = SDL_BUTTON_LEFT) { Drag(cx, cy, cx, cy, button); }
+    void Key(SDLKey sym, int mod = 0, Uint16 unicode = 0) {
+        SDL_Event e = {};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym, e.key.keysym.mod = (SDLMod)mod, e.key.keysym.unicode = unicode;
+        Push(e);
+        e.type = SDL_KEYUP;
+        Push(e);
+        Frames();
+    }
+    void Type(const std::string& text) {
+        for (char c : text) Key((SDLKey)c, 0, (Uint16)c);
+    }
+    // Answers the question on screen: the typed answer replaces the one offered.
+    void Answer(const std::string& text) {
+        for (size_t k = 0; k < 240; k++) Key(SDLK_BACKSPACE);
+        Type(text);
+        Key(SDLK_RETURN);
+    }
+    std::string SaveAs(const std::string& path) {
+        Key(SDLK_s, KMOD_LCTRL | KMOD_LSHIFT);
+        EXPECT_EQ(App.prompt, PromptSaveAs);
+        Answer(path);
+        return ReadFileBytes(path);
+    }
+    int Tile(int x, int y) const { return Editing.grid.tile[x][y]; }
+};
+
+TEST_F(EditorSession, PaintFillPasteUndoneToTheStartAndRedoneToTheEnd) {
+    Start(nullptr);
+    std::string first = SaveAs("first.map");
+    ASSERT_FALSE(first.empty());
+    Key(SDLK_2);  // water
+    Key(SDLK_RIGHTBRACKET);
+    Drag(20, 20, 30, 26);
+    EXPECT_TRUE(TileWaterCorners(Tile(25, 23)));
+    PickFromPalette(TileDirt);
+    EXPECT_EQ(Editing.paint, PaintLandKind);
+    Key(SDLK_f);
+    Click(70, 70);  // the whole field, but for the water
+    EXPECT_EQ(Tile(0, 99), TileDirt);
+    Key(SDLK_3);    // a building
+    Key(SDLK_r);
+    Drag(40, 40, 45, 44);
+    EXPECT_EQ(Tile(40, 40), TileWallNW);
+    Key(SDLK_s);  // select it, copy it, paste it further east
+    Drag(40, 40, 45, 44);
+    Key(SDLK_c, KMOD_LCTRL);
+    int px, py;
+    CellPoint(60, 40, &px, &py);
+    Move(px, py);
+    Key(SDLK_v, KMOD_LCTRL);
+    EXPECT_EQ(Tile(60, 40), TileWallNW);
+    EXPECT_EQ(Tile(65, 44), TileWallSE);
+    std::string last = SaveAs("last.map");
+    EXPECT_NE(last, first);
+    int steps = 0;
+    while (EditorUndo()) steps++;
+    EXPECT_EQ(steps, 4);  // a stroke, a fill, a building, a paste
+    EXPECT_EQ(SaveAs("undone.map"), first);
+    for (int k = 0; k < 3; k++) Key(SDLK_y, KMOD_LCTRL);
+    Key(SDLK_z, KMOD_LCTRL | KMOD_LSHIFT);
+    EXPECT_EQ(SaveAs("redone.map"), last);
+}
+
+TEST_F(EditorSession, HundredsOfStrokesAreUndoneOneByOne) {
+    Start(nullptr);
+    TileGrid start = Editing.grid;
+    Key(SDLK_2);
+    for (int k = 0; k < 300; k++) EditorPress(100.0f + 50 * (k % 90), 100.0f + 50 * (k / 90), false), EditorRelease(100.0f + 50 * (k % 90), 100.0f + 50 * (k / 90));
+    int steps = 0;
+    while (EditorUndo()) steps++;
+    EXPECT_EQ(steps, 300);
+    EXPECT_EQ(memcmp(&start, &Editing.grid, sizeof start), 0);
+}
+
+TEST_F(EditorSession, TheFloodFillShowsItsRegionBeforeItFills) {
+    Start(nullptr);
+    Key(SDLK_2);
+    Drag(10, 0, 10, 99);  // a river cuts off the west
+    Key(SDLK_1);
+    Key(SDLK_f);
+    int px, py;
+    CellPoint(5, 50, &px, &py);
+    Move(px, py);
+    int shown = Editing.preview.count;
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 100 * 100);
+    EXPECT_EQ(Tile(5, 50), TileGrass);  // nothing laid yet
+}
+
+TEST_F(EditorSession, SavedAndOpenedAgainTheMapIsTheSame) {
+    Start(nullptr);
+    Key(SDLK_3);
+    Drag(30, 30, 36, 35);
+    std::string saved = SaveAs("round.map");
+    TileGrid grid = Editing.grid;
+    Key(SDLK_n, KMOD_LCTRL);
+    EXPECT_EQ(App.prompt, PromptNewMap);
+    Key(SDLK_e);
+    EXPECT_EQ(Tile(30, 30), TileGrass);
+    Key(SDLK_o, KMOD_LCTRL);
+    Answer("round.map");
+    EXPECT_EQ(memcmp(&grid, &Editing.grid, sizeof grid), 0);
+    EXPECT_EQ(App.path, "round.map");
+    EXPECT_FALSE(HasUnsavedChanges());
+    EXPECT_EQ(SaveAs("again.map"), saved);
+}
+
+TEST_F(EditorSession, BadFilesOpenAnEmptyFieldAndAreLeftAlone) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"text.map", "hello\n"},
+        {"binary.map", std::string("\x00\x01\xff\xfe", 4) + std::string(20000, '\x7f')},
+        {"short.map", std::string(100, 'A') + "\n" + std::string(50, 'A') + "\n"},
+        {"huge.map", std::string(3 << 20, 'A')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTextFile(c.name, c.bytes);
+        Start(c.name);
+        for (int x = 0; x < 100; x += 9)
+            for (int y = 0; y < 100; y += 9) EXPECT_EQ(Tile(x, y), TileGrass);
+        EXPECT_FALSE(App.note.empty());
+        Frames(3);
+        EXPECT_EQ(ReadFileBytes(c.name), c.bytes);
+        ShutDown();
+    }
+}
+
+TEST_F(EditorSession, ClosingWithUnsavedChangesAsksFirst) {
+    Start(nullptr);
+    Key(SDLK_1);
+    Click(50, 50, SDL_BUTTON_LEFT);
+    Click(51, 50, SDL_BUTTON_RIGHT);
+    Key(SDLK_3);
+    Drag(50, 50, 53, 53);
+    EXPECT_TRUE(HasUnsavedChanges());
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    Frames();
+    EXPECT_FALSE(App.quit);
+    EXPECT_EQ(App.prompt, PromptUnsaved);
+    Key(SDLK_ESCAPE);
+    EXPECT_FALSE(App.quit);
+    EXPECT_EQ(App.prompt, NoPrompt);
+    Key(SDLK_q, KMOD_LCTRL);
+    Key(SDLK_s);  // save: the map has no file yet, so it asks for one, then quits
+    EXPECT_EQ(App.prompt, PromptSaveAs);
+    Answer("kept.map");
+    EXPECT_TRUE(App.quit);
+    EXPECT_FALSE(ReadFileBytes("kept.map").empty());
+}
+
+TEST_F(EditorSession, ChangesKeptInTheRecoveryFileAreOfferedBack) {
+    Start("work.map");
+    Key(SDLK_3);
+    Drag(20, 20, 25, 25);
+    TileGrid painted = Editing.grid;
+    Frames(320);
+    EXPECT_FALSE(ReadFileBytes("work.map.recovery").empty());
+    EXPECT_TRUE(ReadFileBytes("work.map").empty());  // never written unless saved
+    ShutDown();
+    Start("work.map");
+    EXPECT_EQ(App.prompt, PromptRecover);
+    Key(SDLK_r);
+    EXPECT_EQ(memcmp(&painted, &Editing.grid, sizeof painted), 0);
+    EXPECT_TRUE(HasUnsavedChanges());
+    Key(SDLK_s, KMOD_LCTRL);
+    EXPECT_FALSE(ReadFileBytes("work.map").empty());
+    EXPECT_TRUE(ReadFileBytes("work.map.recovery").empty());
+}
+
+}  // namespace
