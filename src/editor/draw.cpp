@@ -91,19 +91,25 @@ static void DrawGridLines() {
     }
 }
 
-// The preview of the shape being laid, cells or corners, washed over the map.
+// The preview of the shape being laid, washed over the map: corners as dots, cells in runs
+// along each row, so that a fill of the whole map costs a hundred washes, not ten thousand.
 static void DrawPreview() {
     const ShapeMask& m = Editing.preview;
     if (m.count == 0) return;
     int s = View.cellPx;
-    bool corners = m.size == GridCorners;
-    for (int x = 0; x < m.size; x++) {
-        for (int y = 0; y < m.size; y++) {
+    for (int y = 0; y < m.size; y++) {
+        for (int x = 0; x < m.size; x++) {
             if (!m.on[x][y]) continue;
             int px, py;
             CellBox(x, y, &px, &py);
-            if (corners) Tint(px - s / 4, py - s / 4, s / 2 + 1, s / 2 + 1, 40, 120, 255, 170);
-            else Tint(px, py, s, s, 255, 255, 255, 90);
+            if (m.size == GridCorners) {
+                Tint(px - s / 4, py - s / 4, s / 2 + 1, s / 2 + 1, 40, 120, 255, 170);
+                continue;
+            }
+            int run = 1;
+            while (x + run < m.size && m.on[x + run][y]) run++;
+            Tint(px, py, s * run, s, 255, 255, 255, 90);
+            x += run - 1;
         }
     }
 }

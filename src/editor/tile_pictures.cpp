@@ -8,11 +8,17 @@
 
 static const int LargestSize = 100;
 static SDL_Surface* Strips[LargestSize + 1];
-// The whole map at small sizes, and the grid it shows.
+// The whole map at small sizes, and the grid it shows: two of them, for the view and the
+// overview, the one used longest ago making way for a third size.
 static const int WholeMapLargest = 12;
-static SDL_Surface* WholeMap;
-static int WholeMapSize;
-static TileGrid WholeMapShows;
+struct WholeMapCache {
+    SDL_Surface* picture;
+    int size;
+    unsigned lastUse;
+    TileGrid shows;
+};
+static WholeMapCache WholeMaps[2];
+static unsigned WholeMapUses;
 
 // The atlas's pixel averaged over the box of tile t a strip pixel covers.
 static Uint32 AveragedPixel(SDL_Surface* atlas, SDL_PixelFormat* format, int t, int size, int px, int py) {
@@ -56,32 +62,64 @@ SDL_Surface* TileStrip(int size, SDL_PixelFormat* format) {
     return Strips[size];
 }
 
+// Copies rows of 32-bit pixels between surfaces of one format, clipped to the target's clip
+// box: many small copies, where SDL's own copy of some widths takes a slow path.
+static void CopyCell32(SDL_Surface* strip, SDL_Surface* target, int t, int size, int x, int y) {
+    const SDL_Rect& clip = target->clip_rect;
+    int x0 = x > clip.x ? x : clip.x, y0 = y > clip.y ? y : clip.y;
+    int x1 = x + size < clip.x + clip.w ? x + size : clip.x + clip.w, y1 = y + size < clip.y + clip.h ? y + size : clip.y + clip.h;
+    if (x0 >= x1 || y0 >= y1) return;
+    const Uint8* from = (const Uint8*)strip->pixels + (y0 - y) * strip->pitch + (t * size + x0 - x) * 4;
+    Uint8* to = (Uint8*)target->pixels + y0 * target->pitch + x0 * 4;
+    for (int row = y0; row < y1; row++, from += strip->pitch, to += target->pitch) memcpy(to, from, (size_t)(x1 - x0) * 4);
+}
+
+static bool SameFormat32(SDL_Surface* a, SDL_Surface* b) {
+    const SDL_PixelFormat *f = a->format, *g = b->format;
+    return f->BytesPerPixel == 4 && g->BytesPerPixel == 4 && f->Rmask == g->Rmask && f->Gmask == g->Gmask && f->Bmask == g->Bmask &&
+           !SDL_MUSTLOCK(a) && !SDL_MUSTLOCK(b);
+}
+
 static void BlitCell(SDL_Surface* strip, SDL_Surface* target, int t, int size, int x, int y) {
+    if (SameFormat32(strip, target)) {
+        CopyCell32(strip, target, t, size, x, y);
+        return;
+    }
     SDL_Rect from = {(Sint16)(t * size), 0, (Uint16)size, (Uint16)size};
     SDL_Rect to = {(Sint16)x, (Sint16)y, 0, 0};
     SDL_BlitSurface(strip, &from, target, &to);
 }
 
 // Brings the whole-map picture of this size up to the grid, redrawing the cells that changed.
+static WholeMapCache& WholeMapSlot(int size) {
+    for (WholeMapCache& c : WholeMaps)
+        if (c.picture && c.size == size) return c;
+    WholeMapCache& oldest = WholeMaps[0].lastUse <= WholeMaps[1].lastUse ? WholeMaps[0] : WholeMaps[1];
+    if (oldest.picture) SDL_FreeSurface(oldest.picture);
+    oldest.picture = nullptr;
+    oldest.size = size;
+    return oldest;
+}
+
 static SDL_Surface* WholeMapPicture(const TileGrid& grid, int size, SDL_PixelFormat* format) {
     SDL_Surface* strip = TileStrip(size, format);
     if (!strip) return nullptr;
-    bool fresh = !WholeMap || WholeMapSize != size;
+    WholeMapCache& c = WholeMapSlot(size);
+    c.lastUse = ++WholeMapUses;
+    bool fresh = !c.picture;
     if (fresh) {
-        if (WholeMap) SDL_FreeSurface(WholeMap);
-        WholeMap = SDL_CreateRGBSurface(SDL_SWSURFACE, GridCells * size, GridCells * size, format->BitsPerPixel,
-                                        format->Rmask, format->Gmask, format->Bmask, 0);
-        WholeMapSize = size;
-        if (!WholeMap) return nullptr;
+        c.picture = SDL_CreateRGBSurface(SDL_SWSURFACE, GridCells * size, GridCells * size, format->BitsPerPixel,
+                                         format->Rmask, format->Gmask, format->Bmask, 0);
+        if (!c.picture) return nullptr;
     }
     for (int x = 0; x < GridCells; x++) {
         for (int y = 0; y < GridCells; y++) {
-            if (!fresh && WholeMapShows.tile[x][y] == grid.tile[x][y]) continue;
-            BlitCell(strip, WholeMap, grid.tile[x][y], size, x * size, y * size);
-            WholeMapShows.tile[x][y] = grid.tile[x][y];
+            if (!fresh && c.shows.tile[x][y] == grid.tile[x][y]) continue;
+            BlitCell(strip, c.picture, grid.tile[x][y], size, x * size, y * size);
+            c.shows.tile[x][y] = grid.tile[x][y];
         }
     }
-    return WholeMap;
+    return c.picture;
 }
 
 void DrawGridCells(SDL_Surface* target, const TileGrid& grid, int size, int x, int y) {
@@ -105,6 +143,8 @@ void ForgetTilePictures() {
         if (s) SDL_FreeSurface(s);
         s = nullptr;
     }
-    if (WholeMap) SDL_FreeSurface(WholeMap);
-    WholeMap = nullptr;
+    for (WholeMapCache& c : WholeMaps) {
+        if (c.picture) SDL_FreeSurface(c.picture);
+        c.picture = nullptr;
+    }
 }
