@@ -189,7 +189,7 @@ TEST_F(EditorSession, BadFilesOpenAnEmptyFieldAndAreLeftAlone) {
     } cases[] = {
         {"text.map", "hello\n"},
         {"binary.map", std::string("\x00\x01\xff\xfe", 4) + std::string(20000, '\x7f')},
-        {"short.map", std::string(100, 'A') + "\n" + std::string(50, 'A') + "\n"},
+        {"empty.map", ""},
         {"huge.map", std::string(3 << 20, 'A')},
     };
     for (const Case& c : cases) {
@@ -203,6 +203,27 @@ TEST_F(EditorSession, BadFilesOpenAnEmptyFieldAndAreLeftAlone) {
         EXPECT_EQ(ReadFileBytes(c.name), c.bytes);
         ShutDown();
     }
+}
+
+TEST_F(EditorSession, AMapTheCheckerRefusesOpensWithItsDefectsMarked) {
+    std::string rows;
+    for (int y = 0; y < 100; y++) rows += std::string(100, y == 77 ? 'H' : 'A') + "\n";  // water along the start's row
+    WriteTextFile("wet.map", rows.substr(0, 101 * 90));                                  // and ten rows short
+    Start("wet.map");
+    Frames();
+    EXPECT_EQ(Tile(59, 77), TileWater);
+    EXPECT_FALSE(App.playable);
+    bool startMarked = false;
+    for (const MarkedDefect& d : App.defects) startMarked |= d.x == 59 && d.y == 77;
+    EXPECT_TRUE(startMarked);
+    EXPECT_NE(App.note.find("from row 90"), std::string::npos) << App.note;
+    EXPECT_NE(App.verdict.find("Cannot be played"), std::string::npos);
+    Key(SDLK_1);
+    Key(SDLK_r);
+    Drag(50, 70, 70, 85);  // grass over the start's water
+    Frames();
+    EXPECT_TRUE(App.playable) << App.verdict;
+    EXPECT_TRUE(App.defects.empty());
 }
 
 TEST_F(EditorSession, ClosingWithUnsavedChangesAsksFirst) {

@@ -167,7 +167,7 @@ TEST_F(TilingTest, BuildingsOfEverySizeAreWalledAllRound) {
                 if (x < 0 || y < 0 || x > 99 || y > 99) continue;
                 bool inside = x >= c.bx0 && x <= c.bx1 && y >= c.by0 && y <= c.by1;
                 int sides = (y == c.by0 ? SideN : 0) | (y == c.by1 ? SideS : 0) | (x == c.bx0 ? SideW : 0) | (x == c.bx1 ? SideE : 0);
-                EXPECT_EQ(At(x, y), inside ? WallTileForSides(sides) : TileGrass) << x << "," << y;
+                EXPECT_EQ(At(x, y), inside ? BuildingTileForSides(sides) : TileGrass) << x << "," << y;
             }
         }
     }

@@ -1,72 +1,128 @@
 #include "editor/map_access.h"
 
-#include <cstdio>
+#include <cstring>
 
-#include "shell/files.h"
+#include "maps/map_check.h"
+#include "maps/map_designer.h"
+#include "maps/map_file.h"
+#include "maps/map_picture.h"
+#include "png_file.h"
 
-static const long LargestMapFile = 1 << 20;
+// The side of a map's picture, in pixels: ten a cell.
+static const int PictureSide = 1000;
 
-bool ReadEditedMap(const char* path, EditedMap& map, std::string& why) {
-    FILE* file = fopen(path, "rb");
-    if (!file) {
-        why = std::string("cannot read ") + path;
+static void ToMapFile(const EditedMap& edited, MapFile* map) {
+    ClearMapFile(map);
+    for (int x = 0; x < GridCells; x++)
+        for (int y = 0; y < GridCells; y++) SetMapTile(map, x, y, edited.grid.tile[x][y]);
+    SetMapWords(map->name, sizeof map->name, edited.name.c_str(), edited.name.size());
+    SetMapWords(map->author, sizeof map->author, edited.author.c_str(), edited.author.size());
+    SetMapWords(map->description, sizeof map->description, edited.description.c_str(), edited.description.size());
+}
+
+static void FromMapFile(const MapFile& map, EditedMap& edited) {
+    memcpy(edited.grid.tile, map.tiles, sizeof edited.grid.tile);
+    edited.name = map.name, edited.author = map.author, edited.description = map.description;
+}
+
+bool ReadEditedMap(const char* path, EditedMap& edited, std::string& why) {
+    static MapFile map;
+    char reason[160];
+    if (!ReadMapFile(path, &map, reason, sizeof reason)) {
+        why = std::string(path) + ": " + reason;
         return false;
     }
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0 && (long)text.size() <= LargestMapFile) text.append(buffer, n);
-    fclose(file);
-    if ((long)text.size() > LargestMapFile) {
-        why = std::string(path) + " is too large to be a map";
+    // A map the checker refuses still opens, to be mended; a file without one whole row of
+    // tiles is no map at all.
+    bool wholeRow = false;
+    for (int y = 0; y < map.rowCount && !wholeRow; y++) wholeRow = map.rowLength[y] == MapCells;
+    if (!wholeRow) {
+        why = std::string(path) + ": not a map (no row of 100 tiles)";
         return false;
     }
-    size_t at = 0;
-    for (int y = 0; y < GridCells; y++) {
-        while (at < text.size() && isspace((unsigned char)text[at])) at++;
-        for (int x = 0; x < GridCells; x++, at++) {
-            if (at >= text.size() || text[at] < 'A' || text[at] > 'l') {
-                why = std::string(path) + " is not a map: row " + std::to_string(y) + " is not 100 tiles";
-                return false;
-            }
-            map.grid.tile[x][y] = (uint8_t)(text[at] - 'A');
-        }
+    FromMapFile(map, edited);
+    int firstShort = -1, shortRows = 0;
+    for (int y = 0; y < MapCells; y++) {
+        if (y < map.rowCount && map.rowLength[y] == MapCells) continue;
+        if (firstShort < 0) firstShort = y;
+        shortRows++;
     }
+    edited.mended.clear();
+    if (shortRows > 0)
+        edited.mended = std::to_string(shortRows) + " rows from row " + std::to_string(firstShort) +
+                        " were short or missing: grass is laid where tiles were missing";
     return true;
 }
 
-std::string EditedMapText(const EditedMap& map) {
-    std::string text;
-    for (int y = 0; y < GridCells; y++) {
-        for (int x = 0; x < GridCells; x++) text += (char)('A' + map.grid.tile[x][y]);
-        text += '\n';
-    }
-    return text;
+std::string EditedMapText(const EditedMap& edited) {
+    static MapFile map;
+    ToMapFile(edited, &map);
+    return WriteMapBytes(map);
 }
 
-bool WriteEditedMap(const char* path, const EditedMap& map, std::string& why) {
-    std::string text = EditedMapText(map);
-    if (WriteFileAtomically(path, text.data(), text.size())) return true;
+bool WriteEditedMap(const char* path, const EditedMap& edited, std::string& why) {
+    static MapFile map;
+    ToMapFile(edited, &map);
+    if (WriteMapFile(path, map)) return true;
     why = std::string("cannot write ") + path + "; the file on disk is as it was";
     return false;
 }
 
-bool CheckEditedGrid(const TileGrid&, std::vector<MarkedDefect>& defects) {
+bool CheckEditedGrid(const TileGrid& grid, std::vector<MarkedDefect>& defects) {
+    static MapMasks masks;
+    static int masksLoaded = 0;  // 1 loaded, -1 could not be
+    static char masksWhy[160];
     defects.clear();
+    if (masksLoaded == 0) masksLoaded = LoadMapMasks(&masks, masksWhy, sizeof masksWhy) ? 1 : -1;
+    if (masksLoaded < 0) {
+        defects.push_back({-1, -1, std::string("the checker has no masks: ") + masksWhy});
+        return false;
+    }
+    static EditedMap edited;
+    static MapFile map;
+    static MapReport report;
+    edited.grid = grid;
+    ToMapFile(edited, &map);
+    bool playable = CheckMap(map, masks, &report);
+    for (int k = 0; k < report.kept; k++) {
+        const MapDefect& d = report.defects[k];
+        defects.push_back({d.column, d.row, d.text});
+    }
+    return playable;
+}
+
+bool DesignEditedMap(unsigned seed, EditedMap& edited, std::string& why) {
+    static MapFile map;
+    char reason[160];
+    if (!DesignMap(seed, &map, reason, sizeof reason)) {
+        why = reason;
+        return false;
+    }
+    FromMapFile(map, edited);
     return true;
 }
 
-bool DesignEditedGrid(unsigned, TileGrid& grid) {
-    FillGrid(grid, 0);
-    return false;
-}
-
-bool WriteMapPicture(const char* path, const TileGrid&, std::string& why) {
+bool WriteMapPicture(const char* path, const TileGrid& grid, std::string& why) {
+    static TilePixels tiles;
+    static bool tilesLoaded = false;
+    char reason[160];
+    if (!tilesLoaded && !LoadTilePixels(&tiles, reason, sizeof reason)) {
+        why = reason;
+        return false;
+    }
+    tilesLoaded = true;
+    static EditedMap edited;
+    static MapFile map;
+    edited.grid = grid;
+    ToMapFile(edited, &map);
+    MapPicture picture;
+    DrawMapPicture(map, tiles, PictureSide, PictureSide, &picture);
+    if (WritePngRgba(path, picture.w, picture.h, picture.rgba.data())) return true;
     why = std::string("cannot write ") + path;
     return false;
 }
 
 bool PlayMapInGame(const TileGrid&, std::string& why) {
-    why = "test play needs the map library";
+    why = "test play needs the game's map play";
     return false;
 }

@@ -11,6 +11,7 @@
 struct EditedMap {
     TileGrid grid;
     std::string name, author, description;
+    std::string mended;  // what reading it had to mend (rows short or missing), "" for nothing
 };
 
 // Reads a map file; false with one line saying why (not a map, damaged, too large).
@@ -21,8 +22,8 @@ bool WriteEditedMap(const char* path, const EditedMap& map, std::string& why);
 std::string EditedMapText(const EditedMap& map);
 // The checker's defects of a grid; true when the game can play it.
 bool CheckEditedGrid(const TileGrid& grid, std::vector<MarkedDefect>& defects);
-// The designer's map of a seed; false when it cannot make one.
-bool DesignEditedGrid(unsigned seed, TileGrid& grid);
+// The designer's map of a seed, with its words; false with a line saying why.
+bool DesignEditedMap(unsigned seed, EditedMap& map, std::string& why);
 // Makes the grid the map the game's next new game plays; false with a line saying why.
 bool PlayMapInGame(const TileGrid& grid, std::string& why);
 // Writes a picture of the whole map as a PNG; false with a line saying why.

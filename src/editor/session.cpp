@@ -88,11 +88,11 @@ void NewShippedMap() {
 
 void NewDesignedMap(unsigned seed) {
     EditedMap map;
-    if (!DesignEditedGrid(seed, map.grid)) {
-        NoteForMapper("the designer cannot make a map of seed " + std::to_string(seed));
+    std::string why;
+    if (!DesignEditedMap(seed, map, why)) {
+        NoteForMapper("the designer cannot make a map of seed " + std::to_string(seed) + ": " + why);
         return;
     }
-    map.name = "Designed from seed " + std::to_string(seed);
     BeginMap(map, "");
     App.savedRevision = Editing.revision - 1;
 }
@@ -105,6 +105,7 @@ bool OpenMap(const char* path) {
         return false;
     }
     BeginMap(map, path);
+    if (!map.mended.empty()) NoteForMapper(std::string(path) + ": " + map.mended);
     return true;
 }
 

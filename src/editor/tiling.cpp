@@ -131,7 +131,7 @@ static bool WallUp(TileGrid& grid, int x, int y, int side) {
     if (!TileInBuilding(t) || Laid[x][y]) return false;
     int sides = TileWallSides(t) | side;
     if (sides == TileWallSides(t)) return false;
-    int walled = WallTileForSides(sides);
+    int walled = BuildingTileForSides(sides);
     SetTile(grid, x, y, walled >= 0 ? walled : TileRubble);
     return walled < 0;
 }
@@ -235,7 +235,7 @@ void PaintBuilding(TileGrid& grid, int x0, int y0, int x1, int y1) {
     for (int x = x0; x <= x1; x++) {
         for (int y = y0; y <= y1; y++) {
             int sides = (y == y0 ? SideN : 0) | (y == y1 ? SideS : 0) | (x == x0 ? SideW : 0) | (x == x1 ? SideE : 0);
-            paint.tile[x][y] = (uint8_t)WallTileForSides(sides);
+            paint.tile[x][y] = (uint8_t)BuildingTileForSides(sides);
         }
     }
     PaintLand(grid, paint);
@@ -272,7 +272,7 @@ static void SetInnerWall(TileGrid& grid, int x, int y, int side, bool add) {
     if (!TileInBuilding(t)) return;
     int sides = add ? TileWallSides(t) | side : TileWallSides(t) & ~side;
     if (sides == TileWallSides(t)) return;
-    int walled = WallTileForSides(sides);
+    int walled = BuildingTileForSides(sides);
     if (walled >= 0) grid.tile[x][y] = (uint8_t)walled;
 }
 
