@@ -85,6 +85,28 @@ void BM_WaterFillWholeMap(benchmark::State& state) {
 }
 BENCHMARK(BM_WaterFillWholeMap)->Unit(benchmark::kMillisecond);
 
+// A brush stroke across the shipped map and the checker's verdict on it, as the status line
+// gets it in the frame the stroke ends.
+void BM_CheckAfterStroke(benchmark::State& state) {
+    if (!StartBenchEditor()) {
+        state.SkipWithError("no generated media");
+        return;
+    }
+    OpenMap("Media/Game/map.dat");
+    App.recoveryPath = "/tmp/quorb-editor-bench.recovery";
+    Editing.tool = ToolBrush, Editing.paint = PaintWaterKind, Editing.brush = 3;
+    bool erase = false;
+    for (auto _ : state) {
+        EditorPress(1000, 1000, erase);
+        for (int k = 1; k <= 10; k++) EditorMove(1000 + 50 * k, 1000 + 20 * k);
+        EditorRelease(1500, 1200);
+        CheckMapIfChanged();
+        erase = !erase;
+    }
+    state.counters["defects"] = (double)App.defects.size();
+}
+BENCHMARK(BM_CheckAfterStroke)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -81,7 +81,7 @@ static void Tint(int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b, Uint8 al
 static void CellBox(int cx, int cy, int* x, int* y) { WorldToWindow((float)cx * CellPixels, (float)cy * CellPixels, x, y); }
 
 static void DrawGridLines() {
-    if (!App.gridShown || View.cellPx < 8) return;
+    if (!App.gridShown || View.cellPx < 16) return;
     Uint32 line = Colour(40, 40, 40);
     int x0, y0;
     CellBox(0, 0, &x0, &y0);

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "shell/media.h"
+#include "maps/map_picture.h"
 #include "shell/pixels.h"
-#include "world/tile_map.h"
 
 static const int LargestSize = 100;
 static SDL_Surface* Strips[LargestSize + 1];
@@ -20,39 +19,51 @@ struct WholeMapCache {
 static WholeMapCache WholeMaps[2];
 static unsigned WholeMapUses;
 
-// The atlas's pixel averaged over the box of tile t a strip pixel covers.
-static Uint32 AveragedPixel(SDL_Surface* atlas, SDL_PixelFormat* format, int t, int size, int px, int py) {
-    const SDL_Rect& slot = TileAtlasRects[t];
+// Each tile's pixels as the game shows them, walls filled and edged as its renderer draws
+// them (the tile laid beside copies of itself), from the map library's picture of a map.
+static uint8_t Looks[TileCount][50][50][3];
+static int LooksLoaded;  // 1 loaded, -1 could not be
+
+static bool LoadLooks() {
+    if (LooksLoaded) return LooksLoaded > 0;
+    static TilePixels tiles;
+    static MapFile map;
+    char why[160];
+    LooksLoaded = LoadTilePixels(&tiles, why, sizeof why) ? 1 : -1;
+    if (LooksLoaded < 0) return false;
+    for (int t = 0; t < TileCount; t++) {
+        memset(map.tiles, t, sizeof map.tiles);
+        for (int y = 0; y < 50; y++)
+            for (int x = 0; x < 50; x++) memcpy(Looks[t][y][x], MapWorldPixel(map, tiles, 50 + x, 50 + y), 3);
+    }
+    return true;
+}
+
+// The tile's look averaged over the box of it a strip pixel covers.
+static Uint32 AveragedPixel(SDL_PixelFormat* format, int t, int size, int px, int py) {
     int x0 = px * 50 / size, x1 = (px + 1) * 50 / size, y0 = py * 50 / size, y1 = (py + 1) * 50 / size;
     if (x1 <= x0) x1 = x0 + 1;
     if (y1 <= y0) y1 = y0 + 1;
-    unsigned r = 0, g = 0, b = 0, n = 0;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++, n++) {
-            Uint8 cr, cg, cb;
-            SDL_GetRGB(GetPixel(atlas, slot.x + x, slot.y + y), atlas->format, &cr, &cg, &cb);
-            r += cr, g += cg, b += cb;
-        }
-    }
-    return SDL_MapRGB(format, (Uint8)(r / n), (Uint8)(g / n), (Uint8)(b / n));
+    unsigned sum[3] = {0, 0, 0}, n = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++, n++)
+            for (int k = 0; k < 3; k++) sum[k] += Looks[t][y][x][k];
+    return SDL_MapRGB(format, (Uint8)(sum[0] / n), (Uint8)(sum[1] / n), (Uint8)(sum[2] / n));
 }
 
 static SDL_Surface* MakeStrip(int size, SDL_PixelFormat* format) {
-    SDL_Surface* strip = SDL_CreateRGBSurface(SDL_SWSURFACE, 44 * size, size, format->BitsPerPixel, format->Rmask,
+    SDL_Surface* strip = SDL_CreateRGBSurface(SDL_SWSURFACE, TileCount * size, size, format->BitsPerPixel, format->Rmask,
                                               format->Gmask, format->Bmask, 0);
     if (!strip) return nullptr;
-    SDL_Surface* atlas = GroundTilesSurface;
-    if (!atlas) {
+    if (!LoadLooks()) {
         SDL_FillRect(strip, nullptr, SDL_MapRGB(strip->format, 90, 90, 90));
         return strip;
     }
-    LockPixels(atlas);
     LockPixels(strip);
-    for (int t = 0; t < 44; t++)
+    for (int t = 0; t < TileCount; t++)
         for (int py = 0; py < size; py++)
-            for (int px = 0; px < size; px++) PutPixel(strip, t * size + px, py, AveragedPixel(atlas, strip->format, t, size, px, py));
+            for (int px = 0; px < size; px++) PutPixel(strip, t * size + px, py, AveragedPixel(strip->format, t, size, px, py));
     UnlockPixels(strip);
-    UnlockPixels(atlas);
     return strip;
 }
 

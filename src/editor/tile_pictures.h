@@ -5,8 +5,8 @@
 
 #include "editor/tiling.h"
 
-// The 44 tiles, each size by size, side by side in one surface of the window's format; made
-// from the atlas the game loaded the first time a size is asked for.
+// The 44 tiles, each size by size, side by side in one surface of the window's format, walls
+// drawn as the game draws them; made the first time a size is asked for.
 SDL_Surface* TileStrip(int size, SDL_PixelFormat* format);
 // Draws the grid's cells onto the target with cell (0, 0)'s top-left corner at (x, y), each
 // size pixels a side, clipped to the target's clip box.
