@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -15,7 +17,11 @@
 #include "editor/tile_facts.h"
 #include "editor/view.h"
 #include "overlay/pause_overlay.h"
+#include "frontend/run_timer.h"
 #include "shell/frame_loop.h"
+#include "world/actors.h"
+#include "world/new_game.h"
+#include "world/tile_map.h"
 #include "test_support.h"
 
 namespace {
@@ -24,8 +30,12 @@ namespace {
 // synthetic events, handled by the editor's own frames.
 class EditorSession : public ::testing::Test {
 protected:
+    std::string folder;  // where the test works, beside the media
     void SetUp() override {
         ASSERT_TRUE(EnterTempDirWithMedia());
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        folder = cwd;
         App.bitsPerPixel = 32;
         Editing.tool = ToolBrush, Editing.paint = PaintLandKind, Editing.landTile = TileGrass, Editing.brush = 1;
     }
@@ -268,6 +278,93 @@ TEST_F(EditorSession, ChangesKeptInTheRecoveryFileAreOfferedBack) {
     Key(SDLK_s, KMOD_LCTRL);
     EXPECT_FALSE(ReadFileBytes("work.map").empty());
     EXPECT_TRUE(ReadFileBytes("work.map.recovery").empty());
+}
+
+// Runs test-play frames until the condition holds; false when it never does.
+template <typename Condition>
+bool PlayUntil(Condition condition) {
+    for (int k = 0; k < 20000 && App.testPlaying; k++) {
+        if (condition()) return true;
+        TestPlayFrame();
+    }
+    return condition();
+}
+
+TEST_F(EditorSession, AMapSavedFromAnEmptyFieldPlaysInTheGameAndTheEditorComesBackAsItWas) {
+    Start(nullptr);
+    Key(SDLK_3);
+    Drag(10, 10, 14, 13);
+    Key(SDLK_2);
+    Drag(80, 80, 85, 85);
+    Key(SDLK_PLUS);
+    Key(SDLK_RIGHT);
+    std::string saved = SaveAs("field.map");
+    EditorView view = View;
+    TileGrid grid = Editing.grid;
+    size_t steps = Editing.history.steps.size(), cursor = Editing.history.cursor;
+    Key(SDLK_t);
+    ASSERT_TRUE(App.testPlaying);
+    ASSERT_TRUE(PlayUntil([] { return ScreenState == Playing; }));
+    EditedMap file;
+    std::string why;
+    ASSERT_TRUE(ReadEditedMap((folder + "/field.map").c_str(), file, why)) << why;
+    for (int x = 0; x < 100; x++)
+        for (int y = 0; y < 100; y++) ASSERT_EQ(TileMap[x][y], file.grid.tile[x][y]) << x << "," << y;
+    for (int k = 0; k < 60; k++) TestPlayFrame();
+    ASSERT_EQ(ScreenState, Playing);
+    ASSERT_NE(PlayerActor, nullptr);
+    EXPECT_GT(RunTimeMs, 0);
+    // Escape, then the overlay's Exit.
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN, e.key.keysym.sym = SDLK_ESCAPE;
+    Push(e);
+    TestPlayFrame();
+    e.type = SDL_KEYUP;
+    Push(e);
+    ASSERT_TRUE(PlayUntil([] { return OverlayOpenness == 100; }));
+    int wx, wy;
+    PictureToWindow(FitLayout(App.windowW, App.windowH), 320, 165, &wx, &wy);
+    SDL_WarpMouse((Uint16)wx, (Uint16)wy);
+    for (int k = 0; k < 3; k++) TestPlayFrame();
+    SDL_Event click = {};
+    click.type = SDL_MOUSEBUTTONDOWN, click.button.button = SDL_BUTTON_LEFT, click.button.x = (Uint16)wx, click.button.y = (Uint16)wy;
+    Push(click);
+    ASSERT_TRUE(PlayUntil([] { return !App.testPlaying; }));
+    click.type = SDL_MOUSEBUTTONUP;
+    Push(click);
+    Frames(3);
+    EXPECT_FALSE(App.quit);
+    EXPECT_EQ(memcmp(&grid, &Editing.grid, sizeof grid), 0);
+    EXPECT_EQ(Editing.history.steps.size(), steps);
+    EXPECT_EQ(Editing.history.cursor, cursor);
+    EXPECT_EQ(View.cellPx, view.cellPx);
+    EXPECT_EQ(View.worldX, view.worldX);
+    EXPECT_EQ(View.worldY, view.worldY);
+    EXPECT_FALSE(HasUnsavedChanges());
+    EXPECT_EQ(ReadFileBytes("field.map"), saved);
+    EXPECT_TRUE(ReadFileBytes("besttime.dat").empty());  // the test game's files stay apart
+    EXPECT_TRUE(EditorUndo());
+}
+
+TEST_F(EditorSession, AWonTestGameShowsItsTimeAndKeepsItsReplayBesideTheMap) {
+    Start(nullptr);
+    SaveAs("won.map");
+    Key(SDLK_t);
+    ASSERT_TRUE(PlayUntil([] { return ScreenState == Playing; }));
+    for (int k = 0; k < 30; k++) TestPlayFrame();
+    // The last zombie falls: every one of them taken off the map at once.
+    for (int cx = 0; cx < 100; cx++)
+        for (int cy = 0; cy < 100; cy++)
+            for (int k = ActorBins.count[cx][cy] - 1; k >= 0; k--)
+                if (ActorBins.actors[cx][cy][k]->type == Zombie) RemoveActor(cx, cy, k);
+    ASSERT_TRUE(PlayUntil([] { return !App.testPlaying; }));
+    Frames();
+    EXPECT_GT(App.wonTimeMs, 0);
+    EXPECT_NE(App.verdict.find("Won in test play"), std::string::npos) << App.verdict;
+    EXPECT_EQ(App.wonReplayPath, "won-win.qreplay");
+    std::string replay = ReadFileBytes("won-win.qreplay");
+    EXPECT_GT(replay.size(), 100u);
+    EXPECT_TRUE(ReadFileBytes("besttime.dat").empty());
 }
 
 }  // namespace

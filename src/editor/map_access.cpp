@@ -1,5 +1,10 @@
 #include "editor/map_access.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "maps/map_check.h"
@@ -7,6 +12,8 @@
 #include "maps/map_file.h"
 #include "maps/map_picture.h"
 #include "png_file.h"
+#include "shell/files.h"
+#include "world/terrain.h"
 
 // The side of a map's picture, in pixels: ten a cell.
 static const int PictureSide = 1000;
@@ -122,7 +129,59 @@ bool WriteMapPicture(const char* path, const TileGrid& grid, std::string& why) {
     return false;
 }
 
-bool PlayMapInGame(const TileGrid&, std::string& why) {
-    why = "test play needs the game's map play";
-    return false;
+// The folder test games are played in: its own Media/Game/map.dat (the map being edited)
+// and copies of the three masks the terrain build reads; the game's pictures, sounds and
+// music are loaded already. Its best time and replays stay there, apart from the player's.
+static std::string PlayFolder, EditorFolder;
+
+static bool CopyFile(const std::string& from, const std::string& to) {
+    std::vector<char> bytes;
+    FILE* in = fopen(from.c_str(), "rb");
+    if (!in) return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    fclose(in);
+    return WriteFileAtomically(to.c_str(), bytes.data(), bytes.size());
 }
+
+static void RemovePlayFolder() {
+    if (PlayFolder.empty()) return;
+    const char* files[] = {"Media/Game/map.dat", TerrainMaskPaths[0], TerrainMaskPaths[1], TerrainMaskPaths[2],
+                           "besttime.dat", "lastrun.qreplay", "bestrun.qreplay", "bestrun.qghost"};
+    for (const char* f : files) remove((PlayFolder + "/" + f).c_str());
+    for (const char* d : {"/Media/Game/tiles", "/Media/Game", "/Media", ""}) rmdir((PlayFolder + d).c_str());
+}
+
+static bool MakePlayFolder(std::string& why) {
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) return why = "cannot tell the game's folder", false;
+    EditorFolder = cwd;
+    char folder[] = "/tmp/quorb-editor-play-XXXXXX";
+    if (!mkdtemp(folder)) return why = "cannot make a folder to play in", false;
+    PlayFolder = folder;
+    atexit(RemovePlayFolder);
+    for (const char* d : {"/Media", "/Media/Game", "/Media/Game/tiles"}) mkdir((PlayFolder + d).c_str(), 0700);
+    for (const char* mask : TerrainMaskPaths) {
+        if (!CopyFile(EditorFolder + "/" + mask, PlayFolder + "/" + mask)) return why = std::string("cannot copy ") + mask, false;
+    }
+    return true;
+}
+
+bool PlayMapInGame(const TileGrid& grid, std::string& why) {
+    if (PlayFolder.empty() && !MakePlayFolder(why)) {
+        PlayFolder.clear();
+        return false;
+    }
+    EditedMap map;
+    map.grid = grid;
+    if (!WriteEditedMap((PlayFolder + "/Media/Game/map.dat").c_str(), map, why)) return false;
+    if (chdir(PlayFolder.c_str()) != 0) return why = "cannot enter " + PlayFolder, false;
+    return true;
+}
+
+void LeaveGameFolder() {
+    if (!EditorFolder.empty() && chdir(EditorFolder.c_str()) != 0) fprintf(stderr, "quorb-editor: cannot go back to %s\n", EditorFolder.c_str());
+}
+
+bool KeepPlayedReplay(const std::string& path) { return !PlayFolder.empty() && CopyFile(PlayFolder + "/lastrun.qreplay", path); }

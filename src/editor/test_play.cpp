@@ -10,7 +10,6 @@
 #include "editor/test_play.h"
 #include "frontend/run_timer.h"
 #include "shell/media.h"
-#include "replay/recorder.h"
 #include "shell/display_hooks.h"
 #include "shell/frame_loop.h"
 #include "world/new_game.h"
@@ -62,6 +61,7 @@ void StartTestPlay() {
     PrepareEnlargement(GameLayout);
     SDL_FillRect(App.window, nullptr, 0);
     QuitRequested = 0;
+    BestTimeMs = 0;  // the player's record is the shipped map's, not this one's
     ScreenState = NewGame;
     App.testPlaying = true;
     SDL_ShowCursor(0);
@@ -69,7 +69,8 @@ void StartTestPlay() {
 }
 
 // Back to the editor: the pointer, the music paused, a won game's time and replay kept.
-static void EndTestPlay(bool won) {
+static void EndTestPlay(bool won, bool left) {
+    LeaveGameFolder();
     App.testPlaying = false;
     QuitRequested = 0;
     ScreenState = MainMenu;
@@ -78,18 +79,18 @@ static void EndTestPlay(bool won) {
     SDL_FillRect(App.window, nullptr, 0);
     App.checkedRevision--;  // the status line is written again, with the win
     if (!won) {
-        NoteForMapper("test game over");
+        NoteForMapper(left ? "test game left" : "test game lost");
         return;
     }
     App.wonTimeMs = RunTimeMs;
     App.wonReplayPath = WinReplayPathFor(App.path);
-    if (WriteFinishedReplay(App.wonReplayPath.c_str())) NoteForMapper("won; the replay is kept in " + App.wonReplayPath);
+    if (KeepPlayedReplay(App.wonReplayPath)) NoteForMapper("won; the replay is kept in " + App.wonReplayPath);
     else NoteForMapper("won, but the replay could not be written to " + App.wonReplayPath);
 }
 
 void TestPlayFrame() {
     if (!App.testPlaying) return;
     RunFrame();
-    if (QuitRequested) EndTestPlay(false);
-    else if (ScreenState == MainMenu) EndTestPlay(PlayerActor && PlayerActor->health > 0);
+    if (QuitRequested) EndTestPlay(false, true);
+    else if (ScreenState == MainMenu) EndTestPlay(PlayerActor && PlayerActor->health > 0, false);
 }
