@@ -299,6 +299,9 @@ TEST_F(EditorSession, AMapSavedFromAnEmptyFieldPlaysInTheGameAndTheEditorComesBa
     Key(SDLK_PLUS);
     Key(SDLK_RIGHT);
     std::string saved = SaveAs("field.map");
+    std::string output;  // the bot plays it too, headless, from the file alone
+    EXPECT_EQ(RunBuiltTool("quorb-autoplay", "--map field.map --frames 120 --no-draw", output), 0) << output;
+    EXPECT_NE(output.find("1000 zombies"), std::string::npos) << output;
     EditorView view = View;
     TileGrid grid = Editing.grid;
     size_t steps = Editing.history.steps.size(), cursor = Editing.history.cursor;
@@ -307,7 +310,7 @@ TEST_F(EditorSession, AMapSavedFromAnEmptyFieldPlaysInTheGameAndTheEditorComesBa
     ASSERT_TRUE(PlayUntil([] { return ScreenState == Playing; }));
     EditedMap file;
     std::string why;
-    ASSERT_TRUE(ReadEditedMap((folder + "/field.map").c_str(), file, why)) << why;
+    ASSERT_TRUE(ReadEditedMap("field.map", file, why)) << why;
     for (int x = 0; x < 100; x++)
         for (int y = 0; y < 100; y++) ASSERT_EQ(TileMap[x][y], file.grid.tile[x][y]) << x << "," << y;
     for (int k = 0; k < 60; k++) TestPlayFrame();
@@ -342,12 +345,14 @@ TEST_F(EditorSession, AMapSavedFromAnEmptyFieldPlaysInTheGameAndTheEditorComesBa
     EXPECT_EQ(View.worldY, view.worldY);
     EXPECT_FALSE(HasUnsavedChanges());
     EXPECT_EQ(ReadFileBytes("field.map"), saved);
-    EXPECT_TRUE(ReadFileBytes("besttime.dat").empty());  // the test game's files stay apart
+    EXPECT_TRUE(ReadFileBytes("lastrun.qreplay").empty());  // the test game's files stay apart
     EXPECT_TRUE(EditorUndo());
 }
 
 TEST_F(EditorSession, AWonTestGameShowsItsTimeAndKeepsItsReplayBesideTheMap) {
     Start(nullptr);
+    Key(SDLK_F2);
+    Answer("Won field");
     SaveAs("won.map");
     Key(SDLK_t);
     ASSERT_TRUE(PlayUntil([] { return ScreenState == Playing; }));
@@ -364,7 +369,12 @@ TEST_F(EditorSession, AWonTestGameShowsItsTimeAndKeepsItsReplayBesideTheMap) {
     EXPECT_EQ(App.wonReplayPath, "won-win.qreplay");
     std::string replay = ReadFileBytes("won-win.qreplay");
     EXPECT_GT(replay.size(), 100u);
-    EXPECT_TRUE(ReadFileBytes("besttime.dat").empty());
+    EXPECT_TRUE(ReadFileBytes("besttime.dat").empty());  // the shipped map's record is untouched
+    // The replay carries its map: the replay tool names it from nothing but the file. (Its
+    // zombies were taken off by hand, so it would not verify.)
+    std::string output;
+    EXPECT_EQ(RunBuiltTool("quorb-replay", "info " + folder + "/won-win.qreplay", output), 0) << output;
+    EXPECT_NE(output.find("Won field"), std::string::npos) << output;
 }
 
 }  // namespace

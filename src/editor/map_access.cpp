@@ -1,8 +1,5 @@
 #include "editor/map_access.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,12 +8,27 @@
 #include "maps/map_designer.h"
 #include "maps/map_file.h"
 #include "maps/map_picture.h"
+#include "maps/map_play.h"
 #include "png_file.h"
 #include "shell/files.h"
-#include "world/terrain.h"
 
 // The side of a map's picture, in pixels: ten a cell.
 static const int PictureSide = 1000;
+// The largest replay kept beside a map.
+static const long LargestReplayBytes = 64L << 20;
+
+// A small file's bytes, "" when it cannot be read or is too large.
+static std::string ReadFileWhole(const std::string& path) {
+    std::string bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0 && (long)bytes.size() <= LargestReplayBytes) bytes.append(buffer, n);
+    fclose(file);
+    if ((long)bytes.size() > LargestReplayBytes) bytes.clear();
+    return bytes;
+}
 
 static void ToMapFile(const EditedMap& edited, MapFile* map) {
     ClearMapFile(map);
@@ -129,59 +141,17 @@ bool WriteMapPicture(const char* path, const TileGrid& grid, std::string& why) {
     return false;
 }
 
-// The folder test games are played in: its own Media/Game/map.dat (the map being edited)
-// and copies of the three masks the terrain build reads; the game's pictures, sounds and
-// music are loaded already. Its best time and replays stay there, apart from the player's.
-static std::string PlayFolder, EditorFolder;
-
-static bool CopyFile(const std::string& from, const std::string& to) {
-    std::vector<char> bytes;
-    FILE* in = fopen(from.c_str(), "rb");
-    if (!in) return false;
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    fclose(in);
-    return WriteFileAtomically(to.c_str(), bytes.data(), bytes.size());
+bool PlayMapInGame(const EditedMap& edited, std::string& why) {
+    std::string bytes = EditedMapText(edited);
+    char reason[400];
+    if (PlayMapBytes((const uint8_t*)bytes.data(), bytes.size(), reason, sizeof reason)) return true;
+    why = std::string("cannot test play: ") + reason;
+    return false;
 }
 
-static void RemovePlayFolder() {
-    if (PlayFolder.empty()) return;
-    const char* files[] = {"Media/Game/map.dat", TerrainMaskPaths[0], TerrainMaskPaths[1], TerrainMaskPaths[2],
-                           "besttime.dat", "lastrun.qreplay", "bestrun.qreplay", "bestrun.qghost"};
-    for (const char* f : files) remove((PlayFolder + "/" + f).c_str());
-    for (const char* d : {"/Media/Game/tiles", "/Media/Game", "/Media", ""}) rmdir((PlayFolder + d).c_str());
-}
+void StopPlayingMap() { PlayShippedMap(); }
 
-static bool MakePlayFolder(std::string& why) {
-    char cwd[4096];
-    if (!getcwd(cwd, sizeof cwd)) return why = "cannot tell the game's folder", false;
-    EditorFolder = cwd;
-    char folder[] = "/tmp/quorb-editor-play-XXXXXX";
-    if (!mkdtemp(folder)) return why = "cannot make a folder to play in", false;
-    PlayFolder = folder;
-    atexit(RemovePlayFolder);
-    for (const char* d : {"/Media", "/Media/Game", "/Media/Game/tiles"}) mkdir((PlayFolder + d).c_str(), 0700);
-    for (const char* mask : TerrainMaskPaths) {
-        if (!CopyFile(EditorFolder + "/" + mask, PlayFolder + "/" + mask)) return why = std::string("cannot copy ") + mask, false;
-    }
-    return true;
+bool KeepPlayedReplay(const std::string& path) {
+    std::string bytes = ReadFileWhole(PlayerFilePath("lastrun.qreplay"));
+    return !bytes.empty() && WriteFileAtomically(path.c_str(), bytes.data(), bytes.size());
 }
-
-bool PlayMapInGame(const TileGrid& grid, std::string& why) {
-    if (PlayFolder.empty() && !MakePlayFolder(why)) {
-        PlayFolder.clear();
-        return false;
-    }
-    EditedMap map;
-    map.grid = grid;
-    if (!WriteEditedMap((PlayFolder + "/Media/Game/map.dat").c_str(), map, why)) return false;
-    if (chdir(PlayFolder.c_str()) != 0) return why = "cannot enter " + PlayFolder, false;
-    return true;
-}
-
-void LeaveGameFolder() {
-    if (!EditorFolder.empty() && chdir(EditorFolder.c_str()) != 0) fprintf(stderr, "quorb-editor: cannot go back to %s\n", EditorFolder.c_str());
-}
-
-bool KeepPlayedReplay(const std::string& path) { return !PlayFolder.empty() && CopyFile(PlayFolder + "/lastrun.qreplay", path); }

@@ -24,11 +24,12 @@ std::string EditedMapText(const EditedMap& map);
 bool CheckEditedGrid(const TileGrid& grid, std::vector<MarkedDefect>& defects);
 // The designer's map of a seed, with its words; false with a line saying why.
 bool DesignEditedMap(unsigned seed, EditedMap& map, std::string& why);
-// Makes the grid the map the game's next new game plays, in a folder of its own that the game
-// works in until LeaveGameFolder; false with a line saying why.
-bool PlayMapInGame(const TileGrid& grid, std::string& why);
-// Back in the editor's folder after a test game.
-void LeaveGameFolder();
+// Makes the map the one the game's next new game plays (its best time and replays kept apart,
+// under the map's own folder of the player's files), once the checker accepts it; false with
+// a line saying why.
+bool PlayMapInGame(const EditedMap& map, std::string& why);
+// The shipped map played again once a test game is over.
+void StopPlayingMap();
 // Copies the replay the game wrote of the test game just played to path; false when it cannot.
 bool KeepPlayedReplay(const std::string& path);
 // Writes a picture of the whole map as a PNG; false with a line saying why.

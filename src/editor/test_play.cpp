@@ -53,7 +53,10 @@ std::string WinReplayPathFor(const std::string& path) {
 void StartTestPlay() {
     if (App.testPlaying || Editing.pressed) return;
     std::string why;
-    if (!PlayMapInGame(Editing.grid, why)) {
+    EditedMap map;
+    map.grid = Editing.grid;
+    map.name = App.name, map.author = App.author, map.description = App.description;
+    if (!PlayMapInGame(map, why)) {
         NoteForMapper(why);
         return;
     }
@@ -61,16 +64,25 @@ void StartTestPlay() {
     PrepareEnlargement(GameLayout);
     SDL_FillRect(App.window, nullptr, 0);
     QuitRequested = 0;
-    BestTimeMs = 0;  // the player's record is the shipped map's, not this one's
     ScreenState = NewGame;
     App.testPlaying = true;
     SDL_ShowCursor(0);
     if (BackgroundMusic) Mix_ResumeMusic();
 }
 
-// Back to the editor: the pointer, the music paused, a won game's time and replay kept.
+// A won game's time shown in the status line, and its replay (with its map) beside the map.
+static void KeepWin() {
+    App.wonTimeMs = RunTimeMs;
+    App.wonReplayPath = WinReplayPathFor(App.path);
+    if (KeepPlayedReplay(App.wonReplayPath)) NoteForMapper("won; the replay is kept in " + App.wonReplayPath);
+    else NoteForMapper("won, but the replay could not be written to " + App.wonReplayPath);
+}
+
+// Back to the editor: the pointer, the music paused, the shipped map played again.
 static void EndTestPlay(bool won, bool left) {
-    LeaveGameFolder();
+    if (won) KeepWin();
+    else NoteForMapper(left ? "test game left" : "test game lost");
+    StopPlayingMap();
     App.testPlaying = false;
     QuitRequested = 0;
     ScreenState = MainMenu;
@@ -78,14 +90,6 @@ static void EndTestPlay(bool won, bool left) {
     if (BackgroundMusic) Mix_PauseMusic();
     SDL_FillRect(App.window, nullptr, 0);
     App.checkedRevision--;  // the status line is written again, with the win
-    if (!won) {
-        NoteForMapper(left ? "test game left" : "test game lost");
-        return;
-    }
-    App.wonTimeMs = RunTimeMs;
-    App.wonReplayPath = WinReplayPathFor(App.path);
-    if (KeepPlayedReplay(App.wonReplayPath)) NoteForMapper("won; the replay is kept in " + App.wonReplayPath);
-    else NoteForMapper("won, but the replay could not be written to " + App.wonReplayPath);
 }
 
 void TestPlayFrame() {
