@@ -10,6 +10,7 @@
 #include "editor/editor_main.h"
 #include "editor/input.h"
 #include "editor/session.h"
+#include "editor/test_play.h"
 #include "editor/tile_facts.h"
 #include "editor/view.h"
 
@@ -106,6 +107,27 @@ void BM_CheckAfterStroke(benchmark::State& state) {
     state.counters["defects"] = (double)App.defects.size();
 }
 BENCHMARK(BM_CheckAfterStroke)->Unit(benchmark::kMillisecond);
+
+// Test play from the key press to the first frame of the game on the map (its check, the new
+// game on it: terrain and zombies), then left at once.
+void BM_TestPlayStart(benchmark::State& state) {
+    if (!StartBenchEditor()) {
+        state.SkipWithError("no generated media");
+        return;
+    }
+    OpenMap("Media/Game/map.dat");
+    App.recoveryPath = "/tmp/quorb-editor-bench.recovery";
+    Editing.grid.tile[10][10] = TileDirt;  // another map than the shipped one
+    for (auto _ : state) {
+        StartTestPlay();
+        while (App.testPlaying && ScreenState != Playing) TestPlayFrame();
+        state.PauseTiming();
+        QuitRequested = 1;
+        while (App.testPlaying) TestPlayFrame();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TestPlayStart)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

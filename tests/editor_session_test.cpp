@@ -174,6 +174,24 @@ TEST_F(EditorSession, TheFloodFillShowsItsRegionBeforeItFills) {
     EXPECT_EQ(Tile(5, 50), TileGrass);  // nothing laid yet
 }
 
+TEST_F(EditorSession, ASelectionDraggedMovesItsCellsAsOneStep) {
+    Start(nullptr);
+    Key(SDLK_3);
+    Drag(20, 20, 24, 23);
+    Key(SDLK_s);
+    Drag(20, 20, 24, 23);
+    ASSERT_TRUE(Editing.selected);
+    Drag(22, 21, 52, 61);  // picked up inside, put down 30 east and 40 south
+    EXPECT_EQ(Tile(20, 20), TileGrass);
+    EXPECT_EQ(Tile(50, 60), TileWallNW);
+    EXPECT_EQ(Tile(54, 63), TileWallSE);
+    EXPECT_EQ(Editing.selX0, 50);
+    EXPECT_EQ(Editing.selY0, 60);
+    EXPECT_TRUE(EditorUndo());
+    EXPECT_EQ(Tile(20, 20), TileWallNW);
+    EXPECT_EQ(Tile(50, 60), TileGrass);
+}
+
 TEST_F(EditorSession, SavedAndOpenedAgainTheMapIsTheSame) {
     Start(nullptr);
     Key(SDLK_3);
@@ -228,6 +246,9 @@ TEST_F(EditorSession, AMapTheCheckerRefusesOpensWithItsDefectsMarked) {
     EXPECT_TRUE(startMarked);
     EXPECT_NE(App.note.find("from row 90"), std::string::npos) << App.note;
     EXPECT_NE(App.verdict.find("Cannot be played"), std::string::npos);
+    Key(SDLK_t);  // the game plays only maps the checker accepts
+    EXPECT_FALSE(App.testPlaying);
+    EXPECT_NE(App.note.find("cannot test play"), std::string::npos) << App.note;
     Key(SDLK_1);
     Key(SDLK_r);
     Drag(50, 70, 70, 85);  // grass over the start's water
