@@ -375,6 +375,8 @@ TEST_F(EditorSession, AWonTestGameShowsItsTimeAndKeepsItsReplayBesideTheMap) {
     Key(SDLK_F2);
     Answer("Won field");
     SaveAs("won.map");
+    SDL_Delay(300);  // the mapper looks at the map a while: none of it is the game's time
+    Uint32 pressed = SDL_GetTicks();
     Key(SDLK_t);
     ASSERT_TRUE(PlayUntil([] { return ScreenState == Playing; }));
     for (int k = 0; k < 30; k++) TestPlayFrame();
@@ -386,6 +388,7 @@ TEST_F(EditorSession, AWonTestGameShowsItsTimeAndKeepsItsReplayBesideTheMap) {
     ASSERT_TRUE(PlayUntil([] { return !App.testPlaying; }));
     Frames();
     EXPECT_GT(App.wonTimeMs, 0);
+    EXPECT_LE((Uint32)App.wonTimeMs, SDL_GetTicks() - pressed);
     EXPECT_NE(App.verdict.find("Won in test play"), std::string::npos) << App.verdict;
     EXPECT_EQ(App.wonReplayPath, "won-win.qreplay");
     std::string replay = ReadFileBytes("won-win.qreplay");

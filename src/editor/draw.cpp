@@ -80,14 +80,15 @@ static void Tint(int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b, Uint8 al
 
 static void CellBox(int cx, int cy, int* x, int* y) { WorldToWindow((float)cx * CellPixels, (float)cy * CellPixels, x, y); }
 
+// Faint lines between cells, where cells are large enough to need them.
 static void DrawGridLines() {
     if (!App.gridShown || View.cellPx < 16) return;
-    Uint32 line = Colour(40, 40, 40);
     int x0, y0;
     CellBox(0, 0, &x0, &y0);
     for (int k = 0; k <= GridCells; k++) {
-        Fill(x0 + k * View.cellPx, y0, 1, GridCells * View.cellPx, line);
-        Fill(x0, y0 + k * View.cellPx, GridCells * View.cellPx, 1, line);
+        int x = x0 + k * View.cellPx, y = y0 + k * View.cellPx;
+        if (x >= View.x && x < View.x + View.w) Tint(x, View.y, 1, View.h, 0, 0, 0, 60);
+        if (y >= View.y && y < View.y + View.h) Tint(View.x, y, View.w, 1, 0, 0, 0, 60);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/media.h"
 #include "shell/display_hooks.h"
 #include "shell/frame_loop.h"
+#include "shell/frame_timing.h"
 #include "world/new_game.h"
 
 static PictureLayout GameLayout;
@@ -64,6 +65,8 @@ void StartTestPlay() {
     PrepareEnlargement(GameLayout);
     SDL_FillRect(App.window, nullptr, 0);
     QuitRequested = 0;
+    // The game's clock starts now: the time the mapper spent editing is no frame of the game.
+    PreviousFrameTicks = SDL_GetTicks();
     ScreenState = NewGame;
     App.testPlaying = true;
     SDL_ShowCursor(0);
