@@ -1,0 +1,9 @@
+// quorb-editor [FILE]: the map editor. It works in the folder the game starts from (its
+// Media), edits FILE (a new map when none is given) and plays it in the game at a key press.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "editor/editor_main.h"
+
+int main(int argc, char** argv) { return RunEditor(argc, argv); }
