@@ -47,6 +47,8 @@ static const char PageStyle[] =
     "a{color:#f0b84a}table{border-collapse:collapse;width:100%}th,td{padding:.3em .6em;text-align:left}"
     "tr:nth-child(even){background:#22252a}.n{text-align:right;font-variant-numeric:tabular-nums}"
     "nav a{margin-right:1em}nav a.here{font-weight:bold;color:#fff;text-decoration:none}"
+    ".maps{display:flex;flex-wrap:wrap;gap:1em;padding:0;list-style:none}.maps li{width:14em}"
+    ".maps img,.map img{image-rendering:pixelated;width:100%;height:auto}.featured{border:1px solid #f0b84a;padding:.5em}"
     ".rules{font-size:.9em;color:#b8b4a8}";
 
 static std::string Navigation(int current) {
@@ -55,10 +57,10 @@ static std::string Navigation(int current) {
         html += "<a href=\"/board/" + std::string(BoardName(board)) + "\"" + (board == current ? " class=\"here\"" : "") +
                 ">" + BoardTitles[board] + "</a>";
     }
-    return html + "</nav>\n";
+    return html + "<a href=\"/maps\">Maps</a></nav>\n";
 }
 
-static std::string Row(const BoardRow& row) {
+std::string BoardRowHtml(const BoardRow& row) {
     std::string run = std::to_string(row.runId);
     return "<tr><td class=\"n\">" + std::to_string(row.rank) + "</td><td>" + HtmlEscape(row.name) +
            "</td><td class=\"n\">" + RunTimeText(row.timeMs) + "</td><td class=\"n\">" + std::to_string(row.kills) +
@@ -111,19 +113,22 @@ std::string FairRulesHtml() {
     return html;
 }
 
+std::string PageHead(const std::string& title) {
+    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+           "<title>Quorb Records: " + HtmlEscape(title) + "</title><style>" + PageStyle +
+           "</style></head><body>\n<h1>Quorb Records</h1>\n";
+}
+
 std::string BoardPageHtml(const BoardPageView& view) {
     std::string title = std::string(BoardTitles[view.board]) + (view.board == BoardAll || view.board == BoardBots ? "" : " (" + view.period + ")");
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-                       "<title>Quorb Records: " + HtmlEscape(title) + "</title><style>" + PageStyle +
-                       "</style></head><body>\n<h1>Quorb Records</h1>\n" + Navigation(view.board) +
-                       "<h2>" + HtmlEscape(title) + "</h2>\n";
+    std::string html = PageHead(title) + Navigation(view.board) + view.featured + "<h2>" + HtmlEscape(title) + "</h2>\n";
     if (view.rows.empty()) {
         html += "<p>No verified runs on this board yet.</p>\n";
     } else {
         html += "<table><thead><tr><th class=\"n\">Rank</th><th>Name</th><th class=\"n\">Time</th>"
                 "<th class=\"n\">Kills</th><th>Date</th><th></th></tr></thead><tbody>\n";
-        for (const BoardRow& row : view.rows) html += Row(row);
+        for (const BoardRow& row : view.rows) html += BoardRowHtml(row);
         html += "</tbody></table>\n";
     }
     return html + Paging(view) + FairRulesHtml() + "<p><a href=\"/play/\">Play Quorb</a></p></body></html>\n";

@@ -12,6 +12,9 @@
 
 #include "admin.h"
 #include "boards.h"
+#include "map_pages.h"
+#include "map_routes.h"
+#include "map_store.h"
 #include "pages.h"
 #include "players.h"
 #include "site_files.h"
@@ -62,17 +65,17 @@ static std::string JsonText(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-static void SendJson(Response& res, int status, const nlohmann::json& body) {
+void SendJson(Response& res, int status, const nlohmann::json& body) {
     res.status = status;
     res.set_content(JsonText(body) + "\n", "application/json");
 }
 
-static void SendError(Response& res, int status, const std::string& why, int retryAfter = 0) {
+void SendError(Response& res, int status, const std::string& why, int retryAfter) {
     if (retryAfter > 0) res.set_header("Retry-After", std::to_string(retryAfter));
     SendJson(res, status, {{"error", why}});
 }
 
-static const char* DefaultError(int status) {
+const char* DefaultError(int status) {
     switch (status) {
     case 400: return "The request is malformed.";
     case 404: return "There is nothing at this address.";
@@ -91,7 +94,7 @@ static const char* DefaultError(int status) {
 
 // A query value that must be a whole number from min to max (fallback when absent); false when
 // it is anything else.
-static bool QueryNumber(const Request& req, const char* name, long long min, long long max, long long fallback,
+bool QueryNumber(const Request& req, const char* name, long long min, long long max, long long fallback,
                         long long* value) {
     if (!req.has_param(name)) {
         *value = fallback;
@@ -108,14 +111,14 @@ static bool QueryNumber(const Request& req, const char* name, long long min, lon
 
 // Whose request it is for the rate limits: the peer's address, or behind the trusted reverse
 // proxy the client's address it names.
-static std::string ClientAddress(RecordsContext* context, const Request& req) {
+std::string ClientAddress(RecordsContext* context, const Request& req) {
     const std::string& proxy = context->options.trustedProxy;
     if (proxy.empty() || req.remote_addr != proxy) return req.remote_addr;
     std::string named = req.get_header_value("X-Real-IP");
     return named.empty() || named.size() > 64 ? req.remote_addr : named;
 }
 
-static bool RateLimited(RateLimiter* limiter, const std::string& key, Response& res) {
+bool RateLimited(RateLimiter* limiter, const std::string& key, Response& res) {
     int wait = TakeRateToken(limiter, key, SteadySeconds());
     if (!wait) return false;
     SendError(res, 429, "Too many requests; wait " + std::to_string(wait) + " s.", wait);
@@ -161,7 +164,7 @@ static nlohmann::json RunJson(RecordsContext* context, const RunRecord& run) {
 
 // Reads the body as it arrives, stopping at the size limit or when the sender is too slow.
 // Returns 0 when read whole, else the status to refuse with.
-static int ReadBody(const httplib::ContentReader& reader, std::string* body) {
+int ReadBody(const httplib::ContentReader& reader, std::string* body) {
     double started = SteadySeconds();
     int refusal = 0;
     bool whole = reader([&](const char* data, size_t length) {
@@ -209,7 +212,9 @@ static void GetRun(RecordsContext* context, const Request& req, Response& res) {
     int found = ReadRunId(req, &runId) ? FindRun(context->storage, runId, &run) : 0;
     if (found < 0) return SendError(res, 503, "The database is not answering; try again later.", 5);
     if (!found) return SendError(res, 404, "There is no run with that number.");
-    SendJson(res, 200, RunJson(context, run));
+    nlohmann::json body = RunJson(context, run);
+    AddRunMapFields(context->storage, run, &body);
+    SendJson(res, 200, body);
 }
 
 static void GetReplay(RecordsContext* context, const Request& req, Response& res) {
@@ -255,13 +260,14 @@ static void GetBoard(RecordsContext* context, const Request& req, Response& res)
     if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     int board;
     std::string period;
-    if (!ReadBoardAndPeriod(req, res, &board, &period)) return;
+    long long mapId = 0;
+    if (!ReadBoardAndPeriod(req, res, &board, &period) || !ReadBoardMap(context, req, res, board, &mapId)) return;
     long long offset = 0, limit = 0;
     if (!QueryNumber(req, "offset", 0, MaxOffset, 0, &offset) ||
         !QueryNumber(req, "limit", 1, MaxBoardLimit, DefaultBoardLimit, &limit))
         return SendError(res, 400, "offset must be a whole number from 0 and limit one from 1 to 100.");
     std::vector<BoardRow> rows;
-    if (!ReadBoard(context->storage, BoardName(board), period, offset, (int)limit, &rows))
+    if (!ReadBoard(context->storage, MapBoardKey(BoardName(board), mapId), period, offset, (int)limit, &rows))
         return SendError(res, 503, "The database is not answering; try again later.", 5);
     SendBoard(res, board, period, rows);
 }
@@ -270,17 +276,18 @@ static void GetAround(RecordsContext* context, const Request& req, Response& res
     if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     int board;
     std::string period, name = req.matches[2];
-    long long span = 0, rank = 0;
-    if (!ReadBoardAndPeriod(req, res, &board, &period)) return;
+    long long span = 0, rank = 0, mapId = 0;
+    if (!ReadBoardAndPeriod(req, res, &board, &period) || !ReadBoardMap(context, req, res, board, &mapId)) return;
+    std::string key = MapBoardKey(BoardName(board), mapId);
     if (!QueryNumber(req, "span", 0, MaxSpan, DefaultSpan, &span))
         return SendError(res, 400, "span must be a whole number from 0 to 50.");
     if (!ValidPlayerName(name)) return SendError(res, 404, "There is no player of that name.");
     PlayerRecord player;
     int found = FindPlayer(context->storage, PlayerNameKey(name), &player);
-    if (found > 0) found = PlayerRank(context->storage, BoardName(board), period, player.id, &rank);
+    if (found > 0) found = PlayerRank(context->storage, key, period, player.id, &rank);
     std::vector<BoardRow> rows;
     long long offset = rank - 1 - span < 0 ? 0 : rank - 1 - span;
-    if (found > 0 && !ReadBoard(context->storage, BoardName(board), period, offset, (int)(2 * span + 1), &rows)) found = -1;
+    if (found > 0 && !ReadBoard(context->storage, key, period, offset, (int)(2 * span + 1), &rows)) found = -1;
     if (found < 0) return SendError(res, 503, "The database is not answering; try again later.", 5);
     if (!found) return SendError(res, 404, "That player has no run on this board.");
     SendBoard(res, board, period, rows);
@@ -298,6 +305,7 @@ static void GetBoardPage(RecordsContext* context, const Request& req, Response& 
         return SendError(res, 503, "The database is not answering; try again later.", 5);
     view.hasNext = view.rows.size() > (size_t)PageRows;
     if (view.hasNext) view.rows.pop_back();
+    view.featured = FeaturedNoteHtml(context->storage);
     res.set_content(BoardPageHtml(view), "text/html; charset=utf-8");
 }
 
@@ -307,7 +315,7 @@ static const size_t MaxAdminBodyBytes = 4096;
 
 // Whether the request carries the moderators' token (compared in constant time); false with the
 // refusal sent. Every try counts against the address's rate, right or wrong.
-static bool AdminAllowed(RecordsContext* context, const Request& req, Response& res) {
+bool AdminAllowed(RecordsContext* context, const Request& req, Response& res) {
     if (RateLimited(&context->adminByAddress, req.remote_addr, res)) return false;
     std::string token = BearerKey(req.get_header_value("Authorization"));
     if (!token.empty() && PlayerKeyMatches(token, context->adminTokenHash)) return true;
@@ -364,7 +372,7 @@ static void GetAdminLog(RecordsContext* context, const Request& req, Response& r
 
 // The action's body: {"reason": TEXT, "actor": NAME, "standing": what the moderator saw}, each
 // optional; false with the refusal sent.
-static bool ReadAdminBody(const Request& req, Response& res, ModerationAction* action) {
+bool ReadAdminBody(const Request& req, Response& res, ModerationAction* action) {
     if (req.body.size() > MaxAdminBodyBytes) return SendError(res, 413, "The body is larger than 4 kB."), false;
     nlohmann::json body = req.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(req.body, nullptr, false);
     if (!body.is_object()) return SendError(res, 400, "The body must be a JSON object."), false;
@@ -382,7 +390,7 @@ static bool ReadAdminBody(const Request& req, Response& res, ModerationAction* a
     return true;
 }
 
-static void SendOutcome(Response& res, const ModerationOutcome& outcome) {
+void SendOutcome(Response& res, const ModerationOutcome& outcome) {
     if (outcome.status != ModerationDone) return SendError(res, ModerationHttpStatus(outcome.status), outcome.message);
     SendJson(res, 200, {{"ok", true}, {"before", outcome.before}, {"after", outcome.after}, {"message", outcome.message}});
 }
@@ -495,6 +503,8 @@ std::string RouteOf(const std::string& method, const std::string& path) {
         {"/livez", "/livez"},             {"/readyz", "/readyz"},
     };
     if (path == "/api/runs") return method + " /api/runs";
+    std::string mapRoute = MapRouteOf(path);
+    if (!mapRoute.empty()) return method + " " + mapRoute;
     for (const auto& entry : Prefixes) {
         if (path.compare(0, strlen(entry.prefix), entry.prefix) != 0) continue;
         std::string route = entry.route;
@@ -526,6 +536,7 @@ static void InstallAdminRoutes(httplib::Server* server, RecordsContext* c) {
                  [c](const Request& req, Response& res) { Guarded(res, [&] { PostAdminRun(c, req, res); }); });
     server->Post("/api/admin/names/([^/]+)/(ban|unban)",
                  [c](const Request& req, Response& res) { Guarded(res, [&] { PostAdminName(c, req, res); }); });
+    InstallMapAdminRoutes(server, c);
     server->Get("/admin", [](const Request& req, Response& res) { Guarded(res, [&] { GetAdminPage(req, res); }); });
     server->Get("/admin/admin.js", [](const Request& req, Response& res) { Guarded(res, [&] { GetAdminPage(req, res); }); });
 }
@@ -538,6 +549,7 @@ void InstallRoutes(httplib::Server* server, RecordsContext* context) {
     server->Post("/api/runs", [c](const Request& req, Response& res, const httplib::ContentReader& reader) {
         Guarded(res, [&] { PostRun(c, req, res, reader); });
     });
+    InstallMapRoutes(server, c);
     server->Get("/api/runs/(\\d+)", [c](const Request& req, Response& res) { Guarded(res, [&] { GetRun(c, req, res); }); });
     server->Get("/api/runs/(\\d+)/replay",
                 [c](const Request& req, Response& res) { Guarded(res, [&] { GetReplay(c, req, res); }); });

@@ -22,6 +22,7 @@ struct RecordsContext {
     GameFacts facts;
     RecordsOptions options;
     RateLimiter submitsByAddress, submitsByName, readsByAddress, adminByAddress;
+    RateLimiter mapsByAddress, mapsByName, reportsByAddress;
     std::string adminTokenHash;  // SHA-256 of the moderators' token; empty: no admin API
 };
 
@@ -33,3 +34,27 @@ void WidenListenBacklog(int port);
 void InstallRoutes(httplib::Server* server, RecordsContext* context);
 // The route pattern a path is counted under in the metrics ("/api/runs/{id}").
 std::string RouteOf(const std::string& method, const std::string& path);
+
+// ---- The handlers' shared means, for the route modules beside this one
+
+// Sends a JSON body with its status.
+void SendJson(httplib::Response& res, int status, const nlohmann::json& body);
+// Sends {"error": why}, with Retry-After when it says to wait.
+void SendError(httplib::Response& res, int status, const std::string& why, int retryAfter = 0);
+// The sentence a status is refused with when nothing more fitting is known.
+const char* DefaultError(int status);
+// A query value that must be a whole number from min to max (fallback when absent); false otherwise.
+bool QueryNumber(const httplib::Request& req, const char* name, long long min, long long max, long long fallback,
+                 long long* value);
+// Whose request it is for the rate limits.
+std::string ClientAddress(RecordsContext* context, const httplib::Request& req);
+// Takes a token for the key; true with the 429 sent when there is none.
+bool RateLimited(RateLimiter* limiter, const std::string& key, httplib::Response& res);
+// Reads a body as it arrives within the size and time limits: 0, else the status to refuse with.
+int ReadBody(const httplib::ContentReader& reader, std::string* body);
+// Whether the request carries the moderators' token; false with the refusal sent.
+bool AdminAllowed(RecordsContext* context, const httplib::Request& req, httplib::Response& res);
+// A moderator's action body ({"reason", "actor", "standing"}); false with the refusal sent.
+bool ReadAdminBody(const httplib::Request& req, httplib::Response& res, ModerationAction* action);
+// Answers a moderator's action.
+void SendOutcome(httplib::Response& res, const ModerationOutcome& outcome);

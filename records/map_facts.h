@@ -1,0 +1,35 @@
+// What the server needs to know of a map: whether it can be played (the checker), its identity
+// (the course hash its replays name), the map a replay carries, and the input a verifier gets
+// for a run on a published map (the server's own copy of the map, then the replay).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "storage.h"
+
+// A map file larger than this is refused before it is looked at further.
+enum { MaxMapFileBytes = 64 * 1024 };
+
+// A map the checker accepted, with the facts that travel with it.
+struct CheckedMap {
+    std::string identity;     // the course hash, 16 lower-case hexadecimal digits
+    std::string name;         // the name the file gives, or empty
+    std::string description;  // the file's description, or empty
+};
+
+// The course hash as the maps are keyed by: 16 lower-case hexadecimal digits.
+std::string MapIdentityText(uint64_t courseHash);
+// Checks a map file as every program checks maps; false with its first defects.
+bool CheckMapFile(const std::string& bytes, CheckedMap* map, std::string* why);
+// The map a replay's bytes carry: 1 with the map's file and the replay alone, 0 none (a run on
+// the shipped map), -1 a carried map that cannot be read (why).
+int CarriedMap(const std::string& bytes, std::string* map, std::string* replay, std::string* why);
+// A replay file with a map carried in it, as a player's game writes it.
+std::string ReplayCarryingMap(const std::string& map, const std::string& replay);
+// What a verifier reads on its standard input for a claim: the replay alone on the shipped map,
+// else the server's copy of the map ahead of the replay (and whether the run was carried over
+// from an older version, so that it is played on this map whatever map it names).
+std::string VerifierInput(const RunClaim& claim);
+// Splits a verifier's input: the map (empty for none), whether carried, and the replay; false
+// when the input is damaged.
+bool ReadVerifierInput(const std::string& input, std::string* map, bool* carried, std::string* replay);
