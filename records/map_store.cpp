@@ -38,7 +38,7 @@ enum MapStatement {
     MsListNewest, MsListPlayed, MsVersions, MsEditMap, MsCountBoard, MsCountUnder,
     MsCarryCandidates, MsCopyReplay, MsCarryRun,
     MsAddReport, MsReportsBy, MsReported, MsCloseReports, MsHide, MsRestore,
-    MsAddFeature, MsFeatureAt, MsFeatureOfMapAt, MsFeatureOnDay, MsFeatureOverlap, MsPlayerFeatures, MsBestInWindow,
+    MsAddFeature, MsFeatureAt, MsFeatureOfMapAt, MsFeatureOnDay, MsFeatureOverlap, MsPlayerFeatures, MsBestInWindow, MsPlayersInWindow,
     MapStatementTotal
 };
 
@@ -117,6 +117,9 @@ const StatementText MapStatements[] = {
      nullptr, false},
     {"SELECT id, time_ms, kills, accepted_ms FROM runs WHERE player_id = ? AND map_id = ? AND standing = 'ranked'"
      " AND accepted_ms >= ? AND accepted_ms < ? ORDER BY time_ms, id LIMIT 1",
+     nullptr, false},
+    {"SELECT DISTINCT runs.player_id FROM runs JOIN players ON players.id = runs.player_id WHERE runs.map_id = ?"
+     " AND runs.standing = 'ranked' AND runs.accepted_ms >= ? AND runs.accepted_ms < ? AND players.ban_reason IS NULL",
      nullptr, false},
 };
 const int MapStatementCount = sizeof MapStatements / sizeof MapStatements[0];
@@ -362,18 +365,24 @@ SqlStatus PlaceOnFeatured(Storage* storage, StorageConnection* c, long long mapI
     return PlaceOnBoard(storage, c, "featured", FeaturedOf(rows[0]).day, entry, why);
 }
 
+// Puts a player's best ranked run of a featured time on its board, when they have one.
+static SqlStatus PlaceBestInWindow(Storage* storage, StorageConnection* c, const FeaturedRecord& f, long long playerId,
+                                   std::string* why) {
+    SqlRows best;
+    SqlStatus s = Run(storage, c, MsBestInWindow, {SqlInt(playerId), SqlInt(f.mapId), SqlInt(f.fromMs), SqlInt(f.untilMs)},
+                      &best, why);
+    if (s != SqlDone || best.empty()) return s;
+    BoardEntry entry = {playerId, Number(best[0][0]), (int)Number(best[0][1]), (int)Number(best[0][2]), Number(best[0][3])};
+    return PlaceOnBoard(storage, c, "featured", f.day, entry, why);
+}
+
 SqlStatus RecomputeFeatured(Storage* storage, StorageConnection* c, long long playerId, bool banned, std::string* why) {
-    SqlRows features, best;
+    SqlRows features;
     SqlStatus s = Run(storage, c, MsPlayerFeatures, {SqlInt(playerId)}, &features, why);
     for (size_t i = 0; i < features.size() && s == SqlDone; i++) {
         FeaturedRecord f = FeaturedOf(features[i]);
         s = TakeOffBoard(storage, c, "featured", f.day, playerId, why);
-        if (s != SqlDone || banned) continue;
-        s = Run(storage, c, MsBestInWindow, {SqlInt(playerId), SqlInt(f.mapId), SqlInt(f.fromMs), SqlInt(f.untilMs)}, &best,
-                why);
-        if (s != SqlDone || best.empty()) continue;
-        BoardEntry entry = {playerId, Number(best[0][0]), (int)Number(best[0][1]), (int)Number(best[0][2]), Number(best[0][3])};
-        s = PlaceOnBoard(storage, c, "featured", f.day, entry, why);
+        if (s == SqlDone && !banned) s = PlaceBestInWindow(storage, c, f, playerId, why);
     }
     return s;
 }
@@ -442,10 +451,15 @@ static SqlStatus Feature(Storage* storage, StorageConnection* c, const Moderatio
     SqlStatus s = Run(storage, c, MsFeatureOverlap, {SqlInt(f.untilMs), SqlInt(f.fromMs)}, &rows, why);
     *overlaps = s == SqlDone && Number(rows[0][0]) > 0;
     if (s != SqlDone || *overlaps) return s;
-    return Run(storage, c, MsAddFeature,
-               {SqlInt(f.mapId), SqlInt(f.fromMs), SqlInt(f.untilMs), SqlStr(f.span), SqlStr(f.day), SqlStr(a.actor),
-                SqlInt(a.nowMs)},
-               &rows, why);
+    s = Run(storage, c, MsAddFeature,
+            {SqlInt(f.mapId), SqlInt(f.fromMs), SqlInt(f.untilMs), SqlStr(f.span), SqlStr(f.day), SqlStr(a.actor),
+             SqlInt(a.nowMs)},
+            &rows, why);
+    // Runs already ranked within the time (featured from this midnight, say) are on its board.
+    SqlRows players;
+    if (s == SqlDone) s = Run(storage, c, MsPlayersInWindow, {SqlInt(f.mapId), SqlInt(f.fromMs), SqlInt(f.untilMs)}, &players, why);
+    for (size_t i = 0; i < players.size() && s == SqlDone; i++) s = PlaceBestInWindow(storage, c, f, Number(players[i][0]), why);
+    return s;
 }
 
 void ModerateMap(Storage* storage, const ModerationAction& a, ModerationOutcome* outcome) {

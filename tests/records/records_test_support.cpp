@@ -1,5 +1,7 @@
 #include "records_test_support.h"
 
+#include "map_facts.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -212,6 +214,32 @@ std::string WithHeader(const std::string& replay, const std::function<void(Repla
 
 std::string VariantOf(const std::string& replay, int variant) {
     return WithHeader(replay, [variant](ReplayHeader* header) { header->bestTimeMs = 1000000 + variant; });
+}
+
+std::string TestMap(int variant) {
+    std::string text;
+    for (int y = 0; y < 100; y++) {
+        std::string row(100, 'A');
+        if (y == variant % 100) row[variant / 100 % 100] = 'B';
+        text += row + "\n";
+    }
+    return text;
+}
+
+uint64_t TestMapCourseHash(const std::string& map) {
+    CheckedMap checked;
+    std::string why;
+    EXPECT_TRUE(CheckMapFile(map, &checked, &why)) << why;
+    return strtoull(checked.identity.c_str(), nullptr, 16);
+}
+
+std::string RunOnMap(const std::string& won, const std::string& map, int bestTimeMs, bool carry, uint16_t flags) {
+    std::string replay = WithHeader(won, [&](ReplayHeader* h) {
+        h->courseHash = TestMapCourseHash(map);
+        h->bestTimeMs = bestTimeMs;
+        h->flags = flags;
+    });
+    return carry ? ReplayCarryingMap(map, replay) : replay;
 }
 
 bool RunsCanRank() {

@@ -68,6 +68,14 @@ httplib::Result PostRun(httplib::Client& client, const std::string& name, const 
 std::string VariantOf(const std::string& replay, int variant);
 // A replay with its header changed by `change`, written back in the file's own format.
 std::string WithHeader(const std::string& replay, const std::function<void(ReplayHeader*)>& change);
+// A map the checker takes: 100 rows of 100 tiles, one of them changed by `variant`.
+std::string TestMap(int variant);
+// The course hash the server keys a map by.
+uint64_t TestMapCourseHash(const std::string& map);
+// A copy of a won replay recorded (by its header) on `map` with `bestTimeMs` telling files apart
+// (the "maps" stand-in verifier passes it with that time), carrying the map when `carry` is set.
+std::string RunOnMap(const std::string& won, const std::string& map, int bestTimeMs, bool carry = true,
+                     uint16_t flags = 0);
 // Whether the bot's replays can rank: the server takes format version 2 on.
 bool RunsCanRank();
 
