@@ -117,8 +117,9 @@ bool StandingIsFinal(const std::string& state) {
 }
 
 // The run's rank on today's board, when it is the player's best there; 0 otherwise.
-static long long RankToday(const std::string& server, const std::string& name, long long runId) {
-    HttpRequest request = {"GET", ServerBase(server) + "/api/boards/day/around/" + UrlEncoded(name) + "?span=0",
+static long long RankToday(const std::string& server, const std::string& name, long long runId, long long mapId) {
+    std::string map = mapId ? "&map=" + std::to_string(mapId) : std::string();
+    HttpRequest request = {"GET", ServerBase(server) + "/api/boards/day/around/" + UrlEncoded(name) + "?span=0" + map,
                            std::string(), std::string(), ReadTimeoutSeconds};
     HttpAnswer answer;
     if (!HttpExchange(request, &answer) || answer.status != 200) return 0;
@@ -155,7 +156,8 @@ static std::string WonSentence(const RunStanding& s) {
     if (s.standing != "ranked") return "valid: not ranked (" + (s.standing.empty() ? "no standing given" : s.standing) + ")";
     std::string day = s.rankDay ? "rank " + std::to_string(s.rankDay) + " today" : "not your best today";
     std::string all = s.rankAll ? "rank " + std::to_string(s.rankAll) + " of all time" : "not your best of all time";
-    return "valid: " + day + ", " + all;
+    std::string medal = s.medal.empty() ? std::string() : ", " + s.medal + " medal";
+    return "valid: " + day + ", " + all + medal;
 }
 
 std::string StandingSentence(const RunStanding& s) {
@@ -179,7 +181,7 @@ StandingClass ClassifyStanding(const RunStanding& s) {
 
 void ReadRunAnswer(const std::string& text, RunStanding* s) {
     *s = RunStanding{false, std::string(), std::string(), std::string(), std::string(), std::string(), 0, 0,
-                     std::string()};
+                     std::string(), 0, std::string()};
     Json body = ParsedAnswer(text);
     const Json* state = FieldOf(body, "state");
     const Json* outcome = FieldOf(body, "outcome");
@@ -192,6 +194,9 @@ void ReadRunAnswer(const std::string& text, RunStanding* s) {
     s->outcome = TextField(body, "outcome");
     s->rankAll = NumberField(body, "rank");
     s->reason = OneLine(TextField(body, "reason"));
+    s->mapId = NumberField(body, "map");
+    std::string medal = TextField(body, "medal");
+    if (medal == "author" || medal == "gold" || medal == "silver" || medal == "bronze") s->medal = medal;
     if (s->state != "valid" || s->outcome != "won") return;
     // A server from before standings ranks every valid won run; one of another kind says nothing.
     const Json* standing = FieldOf(body, "standing");
@@ -216,7 +221,7 @@ void ReadRunStanding(const std::string& server, const std::string& name, long lo
         s->sentence = "The server's answer about run " + std::to_string(runId) + " could not be read.";
         return;
     }
-    if (s->standing == "ranked") s->rankDay = RankToday(server, name, runId);
+    if (s->standing == "ranked") s->rankDay = RankToday(server, name, runId, s->mapId);
     s->sentence = StandingSentence(*s);
 }
 

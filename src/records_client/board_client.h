@@ -39,6 +39,8 @@ struct RunStanding {
     std::string reason;    // the sentence that held, rejected or hid the run; empty for none
     long long rankAll;     // its rank of all time; 0 when it is not the player's best there
     long long rankDay;     // its rank today; 0 when it is not the player's best today
+    std::string medal;     // author, gold, silver or bronze on its map; empty for none
+    long long mapId;       // the published map it was played on; 0 for the shipped map
     std::string sentence;  // the line the player reads
 };
 
