@@ -41,7 +41,8 @@ bool FindRunMap(Storage* storage, uint64_t courseHash, long long* mapId, Submiss
     if (found < 0) return RefuseBusy(answer), false;
     if (found && MapShown(map)) return *mapId = map.id, true;
     if (found && map.hidden) return Refuse(answer, 422, "The run was recorded on a map the moderators have hidden."), false;
-    Refuse(answer, 422, std::string("The run was recorded on a map this server has not published: ") + HowToPublish + ".");
+    Refuse(answer, 422, std::string("The run was recorded on another map than this server's, one it has not published: ") +
+                            HowToPublish + ".");
     return false;
 }
 
