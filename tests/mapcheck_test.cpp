@@ -71,22 +71,20 @@ TEST_F(MapCheckTest, ReportsEachFaultOfTheMapTextWithRowAndColumn) {
     longRow.insert(100, "AAAA");  // row 0 gets 104 characters
     std::string shortRow = FixtureMap();
     shortRow.erase(101 * 5, 1);  // row 5 loses one
-    std::string extraRow = FixtureMap() + std::string(100, 'A') + "\n";
     std::string missingRow = FixtureMap().substr(101);
     struct Case {
         const char* name;
         std::string map;
         const char* message;
     } cases[] = {
-        {"too few rows", missingRow, "has 99 rows; it needs 100"},
-        {"too many rows", extraRow, "has 101 rows; it needs 100"},
+        {"too few rows", missingRow, "row 99: missing; the map has 99 rows and needs 100"},
         {"short row", shortRow, "row 5: 99 characters"},
         {"long row", longRow, "row 0: 104 characters"},
         {"punctuation", FixtureMap({{{12, 7}, '#'}}), "row 7, column 12: '#' is not a tile"},
         {"just below 'A'", FixtureMap({{{3, 1}, '@'}}), "row 1, column 3: '@' is not a tile"},
         {"just past 'l'", FixtureMap({{{99, 99}, 'm'}}), "row 99, column 99: 'm' is not a tile"},
         {"control character", FixtureMap({{{50, 2}, '\x01'}}), "row 2, column 50: character code 1"},
-        {"empty file", "", "has 0 rows"},
+        {"empty file", "", "Media/Game/map.dat: empty, not a map"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Check(c.map), 1) << c.name << "\n" << output;
@@ -97,7 +95,8 @@ TEST_F(MapCheckTest, ReportsEachFaultOfTheMapTextWithRowAndColumn) {
 TEST_F(MapCheckTest, ReportsATileWithMoreRectanglesThanACellHolds) {
     EXPECT_EQ(Check(FixtureMap({{{4, 3}, 'D'}, {{80, 90}, 'D'}})), 1) << output;
     EXPECT_NE(output.find("row 3, column 4: tile 'D' (3) makes 60 rectangles"), std::string::npos) << output;
-    EXPECT_NE(output.find("(2 cells show it)"), std::string::npos) << output;
+    EXPECT_NE(output.find("row 90, column 80: tile 'D' (3)"), std::string::npos) << output;
+    EXPECT_NE(output.find("2 defects in Media/Game/map.dat"), std::string::npos) << output;
 }
 
 TEST_F(MapCheckTest, OnlyNotesAnOverfullTileTheMapDoesNotUse) {
@@ -121,15 +120,27 @@ TEST_F(MapCheckTest, ReportsTooLittleRoomForTheZombies) {
         for (int x = 0; x < 100; x++) flooded[y * 101 + x] = 'B';
     flooded[77 * 101 + 59] = 'A';
     EXPECT_EQ(Check(flooded), 1) << output;
-    EXPECT_NE(output.find("only 1 cells have room for a zombie to spawn"), std::string::npos) << output;
+    EXPECT_NE(output.find("only 1 cells have room for a zombie"), std::string::npos) << output;
 }
 
 TEST_F(MapCheckTest, ReportsMissingFiles) {
     EXPECT_EQ(RunBuiltTool("quorb-mapcheck", "'" + folder + "'", output), 1) << output;
-    EXPECT_NE(output.find("cannot open Media/Game/map.dat"), std::string::npos) << output;
+    EXPECT_NE(output.find("Media/Game/map.dat: cannot be opened"), std::string::npos) << output;
     remove("Media/Game/tiles/groundtileswater.png");
     EXPECT_EQ(Check(FixtureMap()), 1) << output;
     EXPECT_NE(output.find("cannot load Media/Game/tiles/groundtileswater.png"), std::string::npos) << output;
+}
+
+TEST_F(MapCheckTest, ChecksAMapFileGivenFromWhereItStarted) {
+    WriteTextFile("Media/Game/map.dat", FixtureMap({{{59, 77}, 'B'}}));
+    WriteTextFile("mine.map", FixtureMap({{{10, 10}, 'C'}}) + "name: Mine\n");
+    EXPECT_EQ(RunBuiltTool("quorb-mapcheck", "--map '" + folder + "/mine.map' '" + folder + "'", output), 0) << output;
+    EXPECT_NE(output.find("mine.map is sound (map "), std::string::npos) << output;
+    EXPECT_NE(output.find(", Mine)"), std::string::npos) << output;
+    WriteTextFile("huge.map", std::string(70000, 'A'));
+    EXPECT_EQ(RunBuiltTool("quorb-mapcheck", "--map '" + folder + "/huge.map' '" + folder + "'", output), 1) << output;
+    EXPECT_NE(output.find("huge.map: 70000 bytes, more than a map's 65536"), std::string::npos) << output;
+    EXPECT_EQ(RunBuiltTool("quorb-mapcheck", "--map", output), 2) << output;
 }
 
 TEST_F(MapCheckTest, RefusesAFolderItCannotEnter) {

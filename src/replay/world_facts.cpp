@@ -3,18 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "maps/map_identity.h"
 #include "world/actors.h"
 #include "world/terrain.h"
 #include "world/tile_map.h"
-
-// Changes whenever the simulation could play the same input differently.
-static const char SimulationIdentity[] = "quorb simulation 1";
-static const char MapPath[] = "Media/Game/map.dat";
-
-void HashBytes(uint64_t& hash, const void* data, size_t size) {
-    const uint8_t* bytes = (const uint8_t*)data;
-    for (size_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
-}
 
 uint64_t WorldHash() {
     uint64_t hash = 1469598103934665603ull;
@@ -75,27 +67,8 @@ int CountZombies() {
     return zombies;
 }
 
-// A missing file hashes as empty: a replay then fails the course check instead of the reader.
-static void HashFile(uint64_t& hash, const char* path) {
-    FILE* file = fopen(path, "rb");
-    uint8_t block[4096];
-    uint64_t total = 0;
-    size_t got;
-    while (file && (got = fread(block, 1, sizeof block, file)) > 0) {
-        HashBytes(hash, block, got);
-        total += got;
-    }
-    if (file) fclose(file);
-    HashBytes(hash, &total, sizeof total);
-}
-
 uint64_t CourseHash() {
     static uint64_t known = 0;
-    if (known) return known;
-    uint64_t hash = 1469598103934665603ull;
-    HashBytes(hash, SimulationIdentity, sizeof SimulationIdentity);
-    HashFile(hash, MapPath);
-    for (const char* path : TerrainMaskPaths) HashFile(hash, path);
-    known = hash;
+    if (!known) known = ShippedMapIdentity();
     return known;
 }

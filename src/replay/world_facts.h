@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Folds bytes into a 64-bit FNV-1a hash: the one hash every world fact and tool is made with.
-void HashBytes(uint64_t& hash, const void* data, size_t size);
+#include "shell/hashing.h"
+
 
 // A hash of every actor and terrain rectangle in walking order: what the world is now.
 uint64_t WorldHash();

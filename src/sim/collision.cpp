@@ -68,10 +68,14 @@ void PushOutOfTerrain(float& x, float& y, float radius) {
     if (y > bottom) y = bottom;
 }
 
+bool IsRectBlocking(const TerrainRect* rect, float x, float y, float radius) {
+    float nx, ny, d;
+    return TouchRect(rect, x, y, radius, nx, ny, d) != Apart;
+}
+
 static bool IsCellBlocking(int cx, int cy, float x, float y, float radius) {
     for (int k = 0; k < TerrainBins.count[cx][cy]; k++) {
-        float nx, ny, d;
-        if (TouchRect(TerrainBins.rects[cx][cy][k], x, y, radius, nx, ny, d) != Apart) return true;
+        if (IsRectBlocking(TerrainBins.rects[cx][cy][k], x, y, radius)) return true;
     }
     return false;
 }

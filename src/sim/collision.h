@@ -2,6 +2,8 @@
 #pragma once
 #include <SDL.h>
 
+struct TerrainRect;
+
 struct LineStepperState {
     int twiceDx, twiceDy;
     Sint8 stepX, stepY;
@@ -14,6 +16,8 @@ extern LineStepperState LineStepper;
 void PushOutOfTerrain(float& x, float& y, float radius);
 // Whether a body of that radius centred at (x, y) would touch water or wall.
 bool IsTerrainBlocked(float x, float y, float radius);
+// Whether a body of that radius centred at (x, y) would touch that one rectangle (water or wall).
+bool IsRectBlocking(const TerrainRect* rect, float x, float y, float radius);
 // Whether the point lies in a wall rectangle of its own cell.
 bool IsInsideWall(float x, float y);
 // Sets up LineStepper for a walk from (x0, y0) to (x1, y1).

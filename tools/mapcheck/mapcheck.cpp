@@ -1,179 +1,71 @@
-// quorb-mapcheck: checks the map file and the terrain masks under GAME_FOLDER/Media (the
-// folder the game starts from, the current one by default) before the game gets them. Every
-// defect is reported with its row and column, and any defect makes the exit status 1:
-// a map that is not 100 rows of 100 tile characters ('A' to 'l'), a tile whose three masks
-// make more rectangles than a cell holds, a player start that touches water or wall, and too
-// little free ground for the zombies to spawn on. Rows and columns count from 0.
-#include <SDL_image.h>
+// quorb-mapcheck: checks a map file against the terrain masks under GAME_FOLDER/Media (the
+// folder the game starts from, the current one by default) before the game gets it: the
+// shipped Media/Game/map.dat, or the file given with --map. Every defect is reported with its
+// row and column, and any defect makes the exit status 1. Rows and columns count from 0.
 #include <unistd.h>
 
-#include <cctype>
-#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <vector>
 
-#include "sim/collision.h"
-#include "world/terrain.h"
-#include "world/tile_map.h"
+#include "maps/map_check.h"
+#include "maps/map_identity.h"
 
-static const char* const MapPath = "Media/Game/map.dat";
-static const int TileCount = 44, CellRoom = 50;
-// The player's start and the radius every body and every spawn is tested with.
-static const float StartX = 2988, StartY = 3852, BodyRadius = 12;
-// 1000 zombies, at most 25 to a cell: they need room in at least this many cells.
-static const int SpawnCellsNeeded = 40;
-// Spawn room is sampled every few pixels; every pixel would take too long for the build.
-static const int SpawnSampleStep = 5;
-static const int ShownDefects = 100;
+static const char* const ShippedMapPath = "Media/Game/map.dat";
 
-static int DefectCount = 0;
-
-static void Defect(const char* format, ...) {
-    if (DefectCount++ >= ShownDefects) return;
-    va_list args;
-    va_start(args, format);
-    fprintf(stderr, "quorb-mapcheck: ");
-    vfprintf(stderr, format, args);
-    fputc('\n', stderr);
-    va_end(args);
+static int Usage() {
+    fprintf(stderr, "usage: quorb-mapcheck [--map FILE] [GAME_FOLDER]   (the folder holding Media/)\n");
+    return 2;
 }
 
-// The map's rows as the game reads them: words separated by any whitespace.
-static bool ReadRows(std::vector<std::string>& rows) {
-    FILE* file = fopen(MapPath, "rb");  // as the game reads it
-    if (!file) return false;
-    std::string word;
-    for (int c = fgetc(file);; c = fgetc(file)) {
-        if (c == EOF || isspace(c)) {
-            if (!word.empty()) rows.push_back(word);
-            word.clear();
-            if (c == EOF) break;
-        } else {
-            word += (char)c;
-        }
-    }
-    fclose(file);
-    return true;
-}
-
-static bool IsTileCharacter(char c) { return c >= 'A' && c < 'A' + TileCount; }
-
-// Checks the number of rows, their lengths and their characters; true when all are sound.
-static bool CheckMapText(const std::vector<std::string>& rows) {
-    int before = DefectCount;
-    if (rows.size() != 100) Defect("%s has %zu rows; it needs 100", MapPath, rows.size());
-    for (size_t y = 0; y < rows.size(); y++) {
-        const std::string& row = rows[y];
-        if (row.size() != 100) Defect("row %zu: %zu characters; a row needs 100", y, row.size());
-        for (size_t x = 0; x < row.size(); x++) {
-            if (IsTileCharacter(row[x])) continue;
-            if (isgraph((unsigned char)row[x])) Defect("row %zu, column %zu: '%c' is not a tile ('A' to 'l')", y, x, row[x]);
-            else Defect("row %zu, column %zu: character code %d is not a tile ('A' to 'l')", y, x, (unsigned char)row[x]);
-        }
-    }
-    return DefectCount == before;
-}
-
-// Adds up, for every tile, the rectangles its slot makes in the three masks, as the terrain
-// build covers them; false when a mask cannot be used.
-static bool CountTileRects(int* total) {
-    bool ok = true;
-    FillTileAtlasRects();
-    for (int layer = Ground; layer <= Wall; layer++) {
-        SDL_Surface* mask = IMG_Load(TerrainMaskPaths[layer]);
-        if (!mask) {
-            Defect("cannot load %s", TerrainMaskPaths[layer]);
-            ok = false;
-            continue;
-        }
-        if (mask->w < 207 || mask->h < 571) {
-            Defect("%s is %d by %d pixels; the 44 tile slots need at least 207 by 571", TerrainMaskPaths[layer], mask->w,
-                   mask->h);
-            ok = false;
-        }
-        Uint32 white = SDL_MapRGB(mask->format, 255, 255, 255);
-        SlotRect scratch[CellRoom];
-        for (int t = 0; t < TileCount; t++)
-            total[t] += CoverMaskSlot(mask, white, TileAtlasRects[t].x, TileAtlasRects[t].y, scratch, CellRoom);
-        SDL_FreeSurface(mask);
-    }
-    return ok;
-}
-
-// Reports each tile the map uses whose masks make more rectangles than a cell holds: the
-// rectangles past the 50th would never exist, so part of its water or walls would be missing.
-static void CheckTileRects(const std::vector<std::string>& rows, const int* total) {
-    for (int t = 0; t < TileCount; t++) {
-        if (total[t] <= CellRoom) continue;
-        int uses = 0, firstX = -1, firstY = -1;
-        for (size_t y = 0; y < rows.size() && y < 100; y++)
-            for (size_t x = 0; x < rows[y].size() && x < 100; x++)
-                if (rows[y][x] == 'A' + t && uses++ == 0) firstX = (int)x, firstY = (int)y;
-        if (uses)
-            Defect("row %d, column %d: tile '%c' (%d) makes %d rectangles, more than the %d a cell holds (%d cells show it)",
-                   firstY, firstX, 'A' + t, t, total[t], CellRoom, uses);
-        else
-            printf("quorb-mapcheck: note: tile '%c' (%d) makes %d rectangles, but the map does not use it\n", 'A' + t, t,
-                   total[t]);
-    }
-}
-
-static void CheckStart() {
-    if (IsTerrainBlocked(StartX, StartY, BodyRadius))
-        Defect("row %d, column %d: the player's start (%g, %g) touches water or wall", (int)StartY / 50, (int)StartX / 50,
-               StartX, StartY);
-}
-
-// Samples the whole map for positions where a zombie may spawn, as the new game tests them.
-static void CheckSpawnRoom() {
-    static bool cellHasRoom[100][100];
-    int freeSamples = 0, samples = 0, cells = 0;
-    for (int y = 0; y < MapHeight * 50; y += SpawnSampleStep) {
-        for (int x = 0; x < MapWidth * 50; x += SpawnSampleStep) {
-            samples++;
-            if (IsTerrainBlocked((float)x, (float)y, BodyRadius)) continue;
-            freeSamples++;
-            if (!cellHasRoom[x / 50][y / 50]) cells++;
-            cellHasRoom[x / 50][y / 50] = true;
-        }
-    }
-    printf("quorb-mapcheck: spawn room: %d of %d positions sampled every %d pixels are free, in %d of %d cells\n",
-           freeSamples, samples, SpawnSampleStep, cells, MapWidth * MapHeight);
-    if (cells < SpawnCellsNeeded)
-        Defect("only %d cells have room for a zombie to spawn; 1000 zombies need at least %d", cells, SpawnCellsNeeded);
+// The masks' own notes: tiles that would overflow a cell but that this map never shows.
+static void NoteUnusedOverflows(const MapFile& map, const MapMasks& masks) {
+    bool used[TileCount] = {};
+    for (int y = 0; y < MapCells; y++)
+        for (int x = 0; x < MapCells; x++) used[map.tiles[x][y]] = true;
+    for (int t = 0; t < TileCount; t++)
+        if (masks.totalRects[t] > MapCellRoom && !used[t])
+            printf("quorb-mapcheck: note: tile '%c' (%d) makes %d rectangles, but the map does not use it\n", TileCharacter(t), t,
+                   masks.totalRects[t]);
 }
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        fprintf(stderr, "usage: quorb-mapcheck [GAME_FOLDER]   (the folder holding Media/)\n");
-        return 2;
+    const char* mapPath = nullptr;
+    const char* folder = ".";
+    for (int at = 1; at < argc; at++) {
+        if (strcmp(argv[at], "--map") == 0 && at + 1 < argc) mapPath = argv[++at];
+        else if (argv[at][0] != '-' && strcmp(folder, ".") == 0) folder = argv[at];
+        else return Usage();
     }
-    const char* folder = argc == 2 ? argv[1] : ".";
+    // A map given is named from where the checker was started, before entering the folder.
+    std::string path = mapPath ? mapPath : ShippedMapPath;
+    static MapFile map;
+    char why[200];
+    bool read = ReadMapFile(mapPath ? mapPath : (std::string(folder) + "/" + ShippedMapPath).c_str(), &map, why, sizeof why);
     if (chdir(folder) != 0) {
         fprintf(stderr, "quorb-mapcheck: cannot enter %s\n", folder);
         return 2;
     }
-    std::vector<std::string> rows;
-    bool opened = ReadRows(rows);
-    bool textSound = false;
-    if (opened) textSound = CheckMapText(rows);
-    else Defect("cannot open %s", MapPath);
-    int total[TileCount] = {};
-    bool masksSound = CountTileRects(total);
-    if (opened) CheckTileRects(rows, total);
-    if (textSound && masksSound) {
-        ReadMap();
-        BuildTerrain();
-        CheckStart();
-        CheckSpawnRoom();
-        ClearTerrain();
-    }
-    if (DefectCount > ShownDefects) fprintf(stderr, "quorb-mapcheck: ... and %d more\n", DefectCount - ShownDefects);
-    if (DefectCount) {
-        fprintf(stderr, "quorb-mapcheck: %d defect%s in %s/Media\n", DefectCount, DefectCount == 1 ? "" : "s", folder);
+    static MapMasks masks;
+    char masksWhy[200];
+    bool masksLoaded = LoadMapMasks(&masks, masksWhy, sizeof masksWhy);
+    if (!read) fprintf(stderr, "quorb-mapcheck: %s: %s\n", path.c_str(), why);
+    if (!masksLoaded) fprintf(stderr, "quorb-mapcheck: %s\n", masksWhy);
+    if (!read || !masksLoaded) return 1;
+    static MapReport report;
+    bool sound = CheckMap(map, masks, &report);
+    for (int k = 0; k < report.kept; k++) fprintf(stderr, "quorb-mapcheck: %s\n", report.defects[k].text);
+    if (report.defectCount > report.kept)
+        fprintf(stderr, "quorb-mapcheck: ... and %d more\n", report.defectCount - report.kept);
+    NoteUnusedOverflows(map, masks);
+    printf("quorb-mapcheck: spawn room: %d free positions in %d of %d cells\n", report.freePositions, report.roomyCells,
+           MapCells * MapCells);
+    if (!sound) {
+        fprintf(stderr, "quorb-mapcheck: %d defect%s in %s\n", report.defectCount, report.defectCount == 1 ? "" : "s",
+                path.c_str());
         return 1;
     }
-    printf("quorb-mapcheck: %s/%s is sound\n", folder, MapPath);
+    printf("quorb-mapcheck: %s is sound (map %016llx%s%s)\n", path.c_str(), (unsigned long long)MapIdentity(map),
+           map.name[0] ? ", " : "", map.name);
     return 0;
 }

@@ -9,7 +9,7 @@
 #include "glyphs.h"
 #include "icon.h"
 #include "kit_pictures.h"
-#include "map_design.h"
+#include "shipped_map.h"
 #include "music.h"
 #include "persons.h"
 #include "preview.h"
@@ -23,7 +23,7 @@ struct MediaPart {
 };
 
 static const MediaPart Parts[] = {
-    {"the map", WriteMapFile},
+    {"the map", WriteShippedMap},
     {"the tile atlas and its masks", WriteTileAtlas},
     {"the person pictures", WritePersonPictures},
     {"the fonts", WriteFontPictures},
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         return argc == 3 ? 1 : 2;
     }
     std::string media = argv[1];
-    if (!DesignMap() || !OpenFonts()) return 1;
+    if (!DesignShippedMap() || !OpenFonts()) return 1;
     for (const MediaPart& part : Parts) {
         if (!part.write(media)) {
             fprintf(stderr, "quorb-mediagen: could not write %s into %s\n", part.what, media.c_str());

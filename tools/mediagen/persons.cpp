@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "noise.h"
+#include "maps/noise.h"
 #include "palette.h"
 
 // Turns a soft drawing into a keyed sprite: solid where it is mostly covered, cyan elsewhere,

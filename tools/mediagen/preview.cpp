@@ -5,7 +5,7 @@
 
 #include "fonts.h"
 #include "kit_pictures.h"
-#include "map_design.h"
+#include "shipped_map.h"
 #include "palette.h"
 #include "persons.h"
 #include "screen_pictures.h"
@@ -42,18 +42,11 @@ static void WriteActionView(const std::string& dir) {
 
 void WriteMapPreviews(const std::string& dir) {
     PrepareWorldPixels();
-    Picture map = NewPicture(1250, 1250, {0, 0, 0}, 255);
-    for (int y = 0; y < 1250; y++) {
-        for (int x = 0; x < 1250; x++) {
-            int r = 0, g = 0, b = 0;
-            for (int j = 0; j < 4; j++)
-                for (int i = 0; i < 4; i++) {
-                    Colour c = WorldPixel(4 * x + i, 4 * y + j);
-                    r += c.r, g += c.g, b += c.b;
-                }
-            SetPixel(map, x, y, {r / 16, g / 16, b / 16}, 255);
-        }
-    }
+    static TilePixels tiles;
+    FillTilePixels(&tiles);
+    MapPicture picture;
+    DrawMapPicture(ShippedMap, tiles, 1250, 1250, &picture);
+    Picture map = {picture.w, picture.h, picture.rgba};
     SavePicture(map, dir, "map.png");
     WriteView(dir, "view-start.png", 2988, 3852);
     WriteView(dir, "view-town.png", 3050, 3000);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "glyphs.h"
-#include "noise.h"
+#include "maps/noise.h"
 #include "palette.h"
 #include "persons.h"
 #include "tiles.h"

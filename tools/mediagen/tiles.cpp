@@ -4,97 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "noise.h"
+#include "maps/noise.h"
 #include "palette.h"
-
-enum GroundStyle { StyleGrass, StyleFlowers, StyleTufts, StyleDirt, StyleFloor, StyleDebris, StyleRubble };
-enum Feature { NoFeature, FeatureRuinH, FeatureRuinV, FeatureRuinCorner, FeatureRuinBlocks, FeaturePillar, FeatureBarrier };
-enum BridgeRun { NoBridge, BridgeNorthSouth, BridgeWestEast };
-
-// Everything a tile is made of; the shape and the picture are both worked out from this.
-struct TileDef {
-    const char* name;
-    int style;    // GroundStyle painted on every pixel that is not water or deck
-    int water;    // CornerBit set of the corners that lie in water
-    int bridge;   // BridgeRun
-    int walls;    // SideBit set of the building walls
-    int door;     // SideBit of the wall that has a doorway
-    int feature;  // Feature
-};
-
-static const int WaterAll = CornerNW | CornerNE | CornerSW | CornerSE;
-
-static const TileDef TileDefs[TileCount] = {
-    {"grass", StyleGrass, 0, NoBridge, 0, 0, NoFeature},
-    {"grass with flowers", StyleFlowers, 0, NoBridge, 0, 0, NoFeature},
-    {"grass with tufts", StyleTufts, 0, NoBridge, 0, 0, NoFeature},
-    {"dirt path", StyleDirt, 0, NoBridge, 0, 0, NoFeature},
-    {"plank floor", StyleFloor, 0, NoBridge, 0, 0, NoFeature},
-    {"floor with debris", StyleDebris, 0, NoBridge, 0, 0, NoFeature},
-    {"rubble", StyleRubble, 0, NoBridge, 0, 0, NoFeature},
-    {"deep water", StyleGrass, WaterAll, NoBridge, 0, 0, NoFeature},
-    {"water south, bank north", StyleGrass, CornerSW | CornerSE, NoBridge, 0, 0, NoFeature},
-    {"water north, bank south", StyleGrass, CornerNW | CornerNE, NoBridge, 0, 0, NoFeature},
-    {"water east, bank west", StyleGrass, CornerNE | CornerSE, NoBridge, 0, 0, NoFeature},
-    {"water west, bank east", StyleGrass, CornerNW | CornerSW, NoBridge, 0, 0, NoFeature},
-    {"water in the north-west corner", StyleGrass, CornerNW, NoBridge, 0, 0, NoFeature},
-    {"water in the north-east corner", StyleGrass, CornerNE, NoBridge, 0, 0, NoFeature},
-    {"water in the south-west corner", StyleGrass, CornerSW, NoBridge, 0, 0, NoFeature},
-    {"water in the south-east corner", StyleGrass, CornerSE, NoBridge, 0, 0, NoFeature},
-    {"land in the north-west corner", StyleGrass, WaterAll & ~CornerNW, NoBridge, 0, 0, NoFeature},
-    {"land in the north-east corner", StyleGrass, WaterAll & ~CornerNE, NoBridge, 0, 0, NoFeature},
-    {"land in the south-west corner", StyleGrass, WaterAll & ~CornerSW, NoBridge, 0, 0, NoFeature},
-    {"land in the south-east corner", StyleGrass, WaterAll & ~CornerSE, NoBridge, 0, 0, NoFeature},
-    {"bridge north-south over water", StyleGrass, WaterAll, BridgeNorthSouth, 0, 0, NoFeature},
-    {"bridge north-south, north bank", StyleGrass, CornerSW | CornerSE, BridgeNorthSouth, 0, 0, NoFeature},
-    {"bridge north-south, south bank", StyleGrass, CornerNW | CornerNE, BridgeNorthSouth, 0, 0, NoFeature},
-    {"bridge west-east over water", StyleGrass, WaterAll, BridgeWestEast, 0, 0, NoFeature},
-    {"bridge west-east, west bank", StyleGrass, CornerNE | CornerSE, BridgeWestEast, 0, 0, NoFeature},
-    {"bridge west-east, east bank", StyleGrass, CornerNW | CornerSW, BridgeWestEast, 0, 0, NoFeature},
-    {"wall north", StyleFloor, 0, NoBridge, SideN, 0, NoFeature},
-    {"wall south", StyleFloor, 0, NoBridge, SideS, 0, NoFeature},
-    {"wall west", StyleFloor, 0, NoBridge, SideW, 0, NoFeature},
-    {"wall east", StyleFloor, 0, NoBridge, SideE, 0, NoFeature},
-    {"wall corner north-west", StyleFloor, 0, NoBridge, SideN | SideW, 0, NoFeature},
-    {"wall corner north-east", StyleFloor, 0, NoBridge, SideN | SideE, 0, NoFeature},
-    {"wall corner south-west", StyleFloor, 0, NoBridge, SideS | SideW, 0, NoFeature},
-    {"wall corner south-east", StyleFloor, 0, NoBridge, SideS | SideE, 0, NoFeature},
-    {"doorway north", StyleFloor, 0, NoBridge, SideN, SideN, NoFeature},
-    {"doorway south", StyleFloor, 0, NoBridge, SideS, SideS, NoFeature},
-    {"doorway west", StyleFloor, 0, NoBridge, SideW, SideW, NoFeature},
-    {"doorway east", StyleFloor, 0, NoBridge, SideE, SideE, NoFeature},
-    {"ruined wall west-east", StyleRubble, 0, NoBridge, 0, 0, FeatureRuinH},
-    {"ruined wall north-south", StyleRubble, 0, NoBridge, 0, 0, FeatureRuinV},
-    {"ruined wall corner", StyleRubble, 0, NoBridge, 0, 0, FeatureRuinCorner},
-    {"fallen blocks", StyleRubble, 0, NoBridge, 0, 0, FeatureRuinBlocks},
-    {"pillar", StyleFloor, 0, NoBridge, 0, 0, FeaturePillar},
-    {"concrete barrier", StyleGrass, 0, NoBridge, 0, 0, FeatureBarrier},
-};
 
 // Walls are this thick; a doorway leaves this much of its wall at either end.
 static const int WallThickness = 10;
 // A bridge deck spans these columns (or rows) of its tile: 32 pixels, room for a body.
 static const int DeckFirst = 9, DeckLast = 40;
-
-int WaterTileForCorners(int corners) {
-    for (int t = TileWater; t <= TileLandSE; t++)
-        if (TileDefs[t].water == corners) return t;
-    return -1;
-}
-
-int TileWaterCorners(int t) { return t >= 0 && t < TileCount ? TileDefs[t].water : 0; }
-
-int WallTileForSides(int sides) {
-    for (int t = TileWallN; t <= TileWallSE; t++)
-        if (TileDefs[t].walls == sides) return t;
-    return -1;
-}
-
-int DoorTileForSide(int side) {
-    for (int t = TileDoorN; t <= TileDoorE; t++)
-        if (TileDefs[t].door == side) return t;
-    return -1;
-}
 
 // --- Shapes -------------------------------------------------------------------------------
 
@@ -109,12 +25,12 @@ static float ShoreWobble(int t, float s) {
 // west-east change height only every 5 columns, and shores that run north-south change
 // place only every 5 rows, so that each shore costs few rectangles.
 static float WaterDepth(int t, int x, int y) {
-    int corners = TileDefs[t].water;
+    int corners = TileKinds[t].water;
     float px = x + 0.5f, py = y + 0.5f;
     float columnGroup = (x / 5) * 5 + 2.5f, rowBand = (y / 5) * 5 + 2.5f;
     switch (corners) {
     case 0: return -1;
-    case WaterAll: return 1;
+    case CornersAll: return 1;
     case CornerSW | CornerSE: return py - 25 - ShoreWobble(t, (x / 5) / 9.0f);
     case CornerNW | CornerNE: return 25 - py - ShoreWobble(t, (x / 5) / 9.0f);
     case CornerNE | CornerSE: return px - 25 - ShoreWobble(t, (y / 5) / 9.0f);
@@ -124,7 +40,7 @@ static float WaterDepth(int t, int x, int y) {
     // One corner differs from the other three: the shore is a quarter circle around it.
     int odd = corners;
     bool oddIsWater = corners == CornerNW || corners == CornerNE || corners == CornerSW || corners == CornerSE;
-    if (!oddIsWater) odd = WaterAll & ~corners;
+    if (!oddIsWater) odd = CornersAll & ~corners;
     float ox = (odd == CornerNE || odd == CornerSE) ? 50 : 0;
     float oy = (odd == CornerSW || odd == CornerSE) ? 50 : 0;
     bool runsAcross = fabsf(py - oy) > fabsf(px - ox);
@@ -143,7 +59,7 @@ static void ShapeWater(int t, TileShape& shape) {
 // The deck runs the whole length of its tile, over the water and onto the bank, so that a
 // road in the next cell leads straight onto it.
 static void ShapeDeck(int t, TileShape& shape) {
-    int run = TileDefs[t].bridge;
+    int run = TileKinds[t].bridge;
     if (run == NoBridge) return;
     for (int a = 0; a < 50; a++) {
         for (int b = DeckFirst; b <= DeckLast; b++) {
@@ -160,7 +76,7 @@ static void SetKindBox(TileShape& shape, int x0, int y0, int x1, int y1, int kin
 }
 
 static void ShapeWalls(int t, TileShape& shape) {
-    const TileDef& d = TileDefs[t];
+    const TileKind& d = TileKinds[t];
     const int far = 50 - WallThickness;
     if (d.walls & SideN) SetKindBox(shape, 0, 0, 49, WallThickness - 1, KindWall);
     if (d.walls & SideS) SetKindBox(shape, 0, far, 49, 49, KindWall);
@@ -184,7 +100,7 @@ static void ShapeRuinStub(TileShape& shape, bool across) {
 }
 
 static void ShapeFeature(int t, TileShape& shape) {
-    switch (TileDefs[t].feature) {
+    switch (TileKinds[t].feature) {
     case FeatureRuinH: ShapeRuinStub(shape, true); break;
     case FeatureRuinV: ShapeRuinStub(shape, false); break;
     case FeatureRuinCorner:
@@ -365,7 +281,7 @@ static Colour WaterColour(int x, int y, float toLand) {
 
 // Planks laid across the deck, with a dark beam along each edge.
 static Colour DeckColour(int t, int x, int y) {
-    bool northSouth = TileDefs[t].bridge == BridgeNorthSouth;
+    bool northSouth = TileKinds[t].bridge == BridgeNorthSouth;
     int across = (northSouth ? x : y) - DeckFirst, along = northSouth ? y : x;
     int plank = along / 5, v = along % 5;
     if (across <= 1 || across >= DeckLast - DeckFirst - 1) {
@@ -393,7 +309,7 @@ void PaintTile(int t, const TileShape& shape, Picture& p, int ox, int oy) {
     DistanceMap(shape, IsWater, toWater);
     DistanceMap(shape, IsDry, toLand);
     DistanceMap(shape, IsWall, toWall);
-    const TileDef& d = TileDefs[t];
+    const TileKind& d = TileKinds[t];
     for (int y = 0; y < 50; y++) {
         for (int x = 0; x < 50; x++) {
             Colour c = GroundColour(d.style, x, y);

@@ -1,11 +1,12 @@
 #include "world_pixels.h"
 
-#include "map_design.h"
+#include "shipped_map.h"
 #include "palette.h"
 #include "tiles.h"
 
 static TileShape Shapes[TileCount];
 static Picture Painted;
+static TilePixels Tiles;
 
 void PrepareWorldPixels() {
     Painted = NewPicture(50, 50 * TileCount, {0, 0, 0}, 255);
@@ -13,21 +14,30 @@ void PrepareWorldPixels() {
         BuildTileShape(t, Shapes[t]);
         PaintTile(t, Shapes[t], Painted, 0, 50 * t);
     }
+    FillTilePixels(&Tiles);
 }
 
 int WorldKind(int x, int y) {
     if (x < 0 || y < 0 || x >= 5000 || y >= 5000) return KindGround;
-    return Shapes[MapTiles[x / 50][y / 50]].kind[y % 50][x % 50];
+    return Shapes[ShippedMap.tiles[x / 50][y / 50]].kind[y % 50][x % 50];
 }
 
-static bool IsWallPixel(int x, int y) { return WorldKind(x, y) == KindWall; }
-
 Colour WorldPixel(int x, int y) {
-    if (IsWallPixel(x, y)) return WallFace;
-    for (int dy = -1; dy <= 1; dy++)
-        for (int dx = -1; dx <= 1; dx++)
-            if (IsWallPixel(x + dx, y + dy)) return WallEdge;
-    return TilePixel(MapTiles[x / 50][y / 50], x % 50, y % 50);
+    const uint8_t* c = MapWorldPixel(ShippedMap, Tiles, x, y);
+    return {c[0], c[1], c[2]};
 }
 
 Colour TilePixel(int tile, int x, int y) { return PixelColour(Painted, x, 50 * tile + y); }
+
+void FillTilePixels(TilePixels* tiles) {
+    for (int t = 0; t < TileCount; t++) {
+        for (int y = 0; y < 50; y++) {
+            for (int x = 0; x < 50; x++) {
+                Colour c = TilePixel(t, x, y);
+                uint8_t* rgb = tiles->rgb[t][y][x];
+                rgb[0] = (uint8_t)c.r, rgb[1] = (uint8_t)c.g, rgb[2] = (uint8_t)c.b;
+                tiles->wall[t][y][x] = Shapes[t].kind[y][x] == KindWall;
+            }
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // backdrop and the previews are cut from.
 #pragma once
 
+#include "maps/map_picture.h"
 #include "picture.h"
 
 // The world pixel (x, y) of the designed map, with walls drawn as the game draws them.
@@ -12,3 +13,5 @@ int WorldKind(int x, int y);
 Colour TilePixel(int tile, int x, int y);
 // Prepares WorldPixel: paints every tile once. Needs the map designed.
 void PrepareWorldPixels();
+// The painted tiles and their walls, as the map picture draws them. Needs PrepareWorldPixels.
+void FillTilePixels(TilePixels* tiles);

@@ -1,4 +1,4 @@
-#include "noise.h"
+#include "maps/noise.h"
 
 #include <cmath>
 

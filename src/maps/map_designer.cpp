@@ -1,14 +1,78 @@
-#include "map_design.h"
+#include "maps/map_designer.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-#include "noise.h"
-#include "picture.h"
-#include "tiles.h"
+#include "maps/noise.h"
+#include "maps/tile_kinds.h"
 
-int MapTiles[100][100];
+static int MapTiles[100][100];  // the map being laid out, by [column][row]
+
+// What a seed changes. The shipped map's seed leaves every one at the layout it was drawn
+// with; any other seed moves the river, the lakes, the stream, the buildings and the ruins
+// and reshuffles the fields, and never lays water, walls or barriers near the player's start.
+struct DesignChoices {
+    bool shipped;
+    int salt;  // added to every hash seed of the fields and of the strewn tiles
+    float riverBase, riverSlope, riverSwing, riverPeriod, riverPhase;
+    int streamColumn;
+    float lakeShiftX[7], lakeShiftY[7], lakeScale[7];
+    int buildingShiftX[13], buildingShiftY[13];
+    int ruinShiftX[6], ruinShiftY[6];
+    int bridgeShift[5];
+};
+
+static DesignChoices Design;
+static char* Why;
+static size_t WhySize;
+
+// A number from low to high drawn from the seed for its k-th choice.
+static float Choose(uint32_t seed, int k, float low, float high) {
+    return low + (high - low) * HashUnit((int)seed, k, 9001);
+}
+
+static int ChooseWhole(uint32_t seed, int k, int low, int high) {
+    int n = low + (int)(Choose(seed, k, 0, 1) * (float)(high - low + 1));
+    return n > high ? high : n;
+}
+
+static void MakeChoices(uint32_t seed) {
+    Design = DesignChoices();
+    Design.shipped = seed == ShippedMapSeed;
+    Design.riverBase = 36, Design.riverSlope = 0.12f, Design.riverSwing = 2.2f, Design.riverPeriod = 8.0f;
+    Design.streamColumn = 80;
+    for (float& scale : Design.lakeScale) scale = 1;
+    if (Design.shipped) return;
+    Design.salt = (int)(seed % 100000u) * 1000 + 1000;
+    Design.riverBase = Choose(seed, 1, 30, 44);
+    Design.riverSlope = Choose(seed, 2, -0.12f, 0.12f);
+    Design.riverSwing = Choose(seed, 3, 1.0f, 2.6f);
+    Design.riverPeriod = Choose(seed, 4, 7.0f, 12.0f);
+    Design.riverPhase = Choose(seed, 5, 0, 6.2831853f);
+    Design.streamColumn = ChooseWhole(seed, 6, 72, 88);
+    for (int i = 0; i < 7; i++) {
+        Design.lakeShiftX[i] = Choose(seed, 10 + i, -8, 8);
+        Design.lakeShiftY[i] = Choose(seed, 20 + i, -6, 6);
+        Design.lakeScale[i] = Choose(seed, 30 + i, 0.7f, 1.3f);
+    }
+    for (int i = 0; i < 13; i++) {
+        Design.buildingShiftX[i] = ChooseWhole(seed, 40 + i, -3, 3);
+        Design.buildingShiftY[i] = ChooseWhole(seed, 60 + i, -3, 3);
+    }
+    for (int i = 0; i < 6; i++) {
+        Design.ruinShiftX[i] = ChooseWhole(seed, 80 + i, -4, 4);
+        Design.ruinShiftY[i] = ChooseWhole(seed, 90 + i, -4, 4);
+    }
+    for (int i = 0; i < 5; i++) Design.bridgeShift[i] = ChooseWhole(seed, 100 + i, -5, 5);
+}
+
+// Says why the layout failed.
+static bool Fail(const char* format, int a, int b) {
+    if (Why && WhySize) snprintf(Why, WhySize, format, a, b);
+    return false;
+}
 
 // Water is drawn on the 101 by 101 grid of cell corners; each cell then takes the water tile
 // that matches its four corners, so shores always join.
@@ -51,8 +115,8 @@ static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < 100 && y < 100
 static void FillFields() {
     for (int y = 0; y < 100; y++) {
         for (int x = 0; x < 100; x++) {
-            float patch = PeriodicNoise(x, y, 5, 100, 102);
-            float h = HashUnit(x, y, 101);
+            float patch = PeriodicNoise(x, y, 5, 100, 102 + Design.salt);
+            float h = HashUnit(x, y, 101 + Design.salt);
             int t = TileGrass;
             if (patch > 0.6f && h < 0.7f) t = TileGrassTufts;
             else if (patch < 0.42f && h < 0.22f) t = TileGrassFlowers;
@@ -64,10 +128,13 @@ static void FillFields() {
 // --- Water ---------------------------------------------------------------------------------
 
 // The river's northern water corner row at corner column cx; it is three corners wide.
-static int RiverTop(int cx) { return (int)lroundf(36 - 0.12f * cx + 2.2f * sinf(cx / 8.0f)); }
+static int RiverTop(int cx) {
+    float swing = Design.riverSwing * sinf(cx / Design.riverPeriod + Design.riverPhase);
+    return (int)lroundf(Design.riverBase - Design.riverSlope * cx + swing);
+}
 static const int RiverWidth = 3;
 // The stream that runs from the river south into the eastern lake, two corners wide.
-static const int StreamColumn = 80;
+#define StreamColumn (Design.streamColumn)
 
 static const Lake Lakes[] = {
     {22, 62, 10, 7},   // the western lake
@@ -79,15 +146,33 @@ static const Lake Lakes[] = {
     {26, 24, 2.5f, 2}, // a pond north of the river
 };
 
+// Moves a lake until its shore stays a few cells from the player's start.
+static void KeepAwayFromStart(Lake* lake) {
+    const float sx = StartCell.x + 0.5f, sy = StartCell.y + 0.5f, margin = 4;
+    for (int step = 0; step < 100; step++) {
+        float dx = (sx - lake->cx) / (lake->rx + margin), dy = (sy - lake->cy) / (lake->ry + margin);
+        if (dx * dx + dy * dy >= 1.44f) return;
+        lake->cx += sx > lake->cx ? -1 : 1;
+        lake->cy += sy > lake->cy ? -1 : 1;
+    }
+}
+
 static void PaintWaterCorners() {
+    memset(WaterCorners, 0, sizeof WaterCorners);
     for (int cx = 0; cx <= 100; cx++)
         for (int k = 0; k < RiverWidth; k++) WaterCorners[cx][RiverTop(cx) + k] = true;
     for (int cy = RiverTop(StreamColumn); cy <= 50; cy++) WaterCorners[StreamColumn][cy] = WaterCorners[StreamColumn + 1][cy] = true;
-    for (const Lake& lake : Lakes) {
+    for (int i = 0; i < 7; i++) {
+        Lake lake = Lakes[i];
+        if (!Design.shipped) {
+            lake.cx += Design.lakeShiftX[i], lake.cy += Design.lakeShiftY[i];
+            lake.rx *= Design.lakeScale[i], lake.ry *= Design.lakeScale[i];
+            KeepAwayFromStart(&lake);
+        }
         for (int cy = 0; cy <= 100; cy++) {
             for (int cx = 0; cx <= 100; cx++) {
                 float dx = (cx - lake.cx) / lake.rx, dy = (cy - lake.cy) / lake.ry;
-                float ragged = 0.35f * (HashUnit(cx, cy, 111) - 0.5f);
+                float ragged = 0.35f * (HashUnit(cx, cy, 111 + Design.salt) - 0.5f);
                 if (dx * dx + dy * dy + ragged < 1) WaterCorners[cx][cy] = true;
             }
         }
@@ -125,28 +210,34 @@ static void PlaceWater() {
 
 // --- Bridges -------------------------------------------------------------------------------
 
-// Lays a north-south bridge over the river in cell column x; the river must run straight there.
-static bool BridgeRiver(int x) {
+// Whether the river crosses cell column x straight, so that a bridge's tiles fit it.
+static bool RiverRunsStraight(int x) {
+    for (int y = RiverTop(x) - 1; y < RiverTop(x) + RiverWidth; y++) {
+        int t = MapTiles[x][y];
+        if (t != TileWaterS && t != TileWater && t != TileWaterN && TileWaterCorners(t)) return false;
+    }
+    return true;
+}
+
+// Lays a north-south bridge over the river in cell column x.
+static void BridgeRiver(int x) {
     for (int y = RiverTop(x) - 1; y < RiverTop(x) + RiverWidth; y++) {
         int t = MapTiles[x][y];
         if (t == TileWaterS) MapTiles[x][y] = TileBridgeVNorthEnd;
         else if (t == TileWater) MapTiles[x][y] = TileBridgeV;
         else if (t == TileWaterN) MapTiles[x][y] = TileBridgeVSouthEnd;
-        else if (TileWaterCorners(t)) {
-            fprintf(stderr, "mediagen: the river bends at column %d, row %d; no bridge fits there\n", x, y);
-            return false;
-        }
     }
-    return true;
 }
 
-// The bridge column nearest to the wish where the river runs straight for four corners.
+// The bridge column nearest to the wish where the river runs straight for four corners;
+// another seed's river may bend more, so it looks further.
 static int StraightRiverColumn(int wish) {
-    for (int d = 0; d < 10; d++) {
+    int reach = Design.shipped ? 10 : 30;
+    for (int d = 0; d < reach; d++) {
         for (int x : {wish - d, wish + d}) {
             if (x < 1 || x > 97) continue;
             int top = RiverTop(x);
-            if (RiverTop(x - 1) == top && RiverTop(x + 1) == top && RiverTop(x + 2) == top) return x;
+            if (RiverTop(x - 1) == top && RiverTop(x + 1) == top && RiverTop(x + 2) == top && RiverRunsStraight(x)) return x;
         }
     }
     return wish;
@@ -154,19 +245,33 @@ static int StraightRiverColumn(int wish) {
 
 static int BridgeColumns[5];
 
+// Whether the stream runs straight across a row, so that a west-east bridge fits it.
+static bool StreamRunsStraight(int row) {
+    return MapTiles[StreamColumn - 1][row] == TileWaterE && MapTiles[StreamColumn][row] == TileWater &&
+           MapTiles[StreamColumn + 1][row] == TileWaterW;
+}
+
+// The stream's bridge: row 40 on the shipped map; elsewhere the first straight row below the
+// river, none when there is no such row.
+static int StreamBridgeRow() {
+    if (Design.shipped) return 40;
+    for (int row = RiverTop(StreamColumn) + RiverWidth + 1; row < 50; row++)
+        if (StreamRunsStraight(row)) return row;
+    return -1;
+}
+
 static bool PlaceBridges() {
     const int wishes[5] = {11, 30, 49, 66, 90};
     for (int i = 0; i < 5; i++) {
-        BridgeColumns[i] = StraightRiverColumn(wishes[i]);
-        if (!BridgeRiver(BridgeColumns[i])) return false;
+        BridgeColumns[i] = StraightRiverColumn(wishes[i] + Design.bridgeShift[i]);
+        if (!RiverRunsStraight(BridgeColumns[i]))
+            return Fail("the river bends at column %d near row %d; no bridge fits there", BridgeColumns[i],
+                        RiverTop(BridgeColumns[i]));
+        BridgeRiver(BridgeColumns[i]);
     }
-    // One west-east bridge over the stream.
-    const int row = 40;
-    if (MapTiles[StreamColumn - 1][row] != TileWaterE || MapTiles[StreamColumn][row] != TileWater ||
-        MapTiles[StreamColumn + 1][row] != TileWaterW) {
-        fprintf(stderr, "mediagen: the stream is not straight at row %d; no bridge fits there\n", row);
-        return false;
-    }
+    int row = StreamBridgeRow();
+    if (row < 0) return true;
+    if (!StreamRunsStraight(row)) return Fail("the stream is not straight at row %d (column %d); no bridge fits there", row, StreamColumn);
     MapTiles[StreamColumn - 1][row] = TileBridgeHWestEnd;
     MapTiles[StreamColumn][row] = TileBridgeH;
     MapTiles[StreamColumn + 1][row] = TileBridgeHEastEnd;
@@ -262,8 +367,7 @@ static bool PlaceBuilding(const Building& b) {
         for (int x = b.x0; x <= b.x1; x++) {
             int t = sides[x][y] ? WallTileForSides(sides[x][y]) : TileFloor;
             if (t < 0) {
-                fprintf(stderr, "mediagen: building cell (%d, %d) needs walls no tile has\n", x, y);
-                return false;
+                return Fail("building cell (%d, %d) needs walls no tile has", x, y);
             }
             MapTiles[x][y] = t;
         }
@@ -271,8 +375,7 @@ static bool PlaceBuilding(const Building& b) {
     for (int i = 0; i < b.doorCount; i++) {
         const Door& d = b.doors[i];
         if (sides[d.x][d.y] != d.side) {
-            fprintf(stderr, "mediagen: no doorway fits building cell (%d, %d)\n", d.x, d.y);
-            return false;
+            return Fail("no doorway fits building cell (%d, %d)", d.x, d.y);
         }
         MapTiles[d.x][d.y] = DoorTileForSide(d.side);
     }
@@ -314,14 +417,38 @@ static const Building Buildings[] = {
 static const Point Pillars[] = {{67, 59}, {70, 59}, {67, 62}, {70, 62}, {8, 45}, {12, 45},
                                 {8, 47}, {12, 47}, {90, 58}, {93, 58}, {90, 60}, {93, 60}};
 
+static bool Within(const Building& b, Point p, int margin) {
+    return p.x >= b.x0 - margin && p.x <= b.x1 + margin && p.y >= b.y0 - margin && p.y <= b.y1 + margin;
+}
+
+// The building moved by (dx, dy), with its rooms and doors; unmoved when that would take it
+// off the map or near the player's start.
+static Building Shifted(const Building& b, int dx, int dy) {
+    Building moved = b;
+    moved.x0 += dx, moved.x1 += dx, moved.y0 += dy, moved.y1 += dy;
+    if (moved.x0 < 1 || moved.y0 < 1 || moved.x1 > 98 || moved.y1 > 98 || Within(moved, StartCell, 3)) return b;
+    for (int i = 0; i < moved.partitionCount; i++) {
+        Partition& p = moved.partitions[i];
+        p.at += p.vertical ? dx : dy;
+        p.from += p.vertical ? dy : dx;
+        p.to += p.vertical ? dy : dx;
+    }
+    for (int i = 0; i < moved.doorCount; i++) moved.doors[i].x += dx, moved.doors[i].y += dy;
+    return moved;
+}
+
 static bool PlaceBuildings() {
-    for (const Building& b : Buildings)
+    const int count = (int)(sizeof Buildings / sizeof Buildings[0]);
+    for (int i = 0; i < count; i++) {
+        Building b = Shifted(Buildings[i], Design.buildingShiftX[i], Design.buildingShiftY[i]);
         if (!PlaceBuilding(b)) return false;
-    for (const Point& p : Pillars) MapTiles[p.x][p.y] = TilePillar;
+        for (const Point& p : Pillars)
+            if (Within(Buildings[i], p, 0)) MapTiles[p.x + b.x0 - Buildings[i].x0][p.y + b.y0 - Buildings[i].y0] = TilePillar;
+    }
     // Some rooms have seen better days.
     for (int y = 0; y < 100; y++)
         for (int x = 0; x < 100; x++)
-            if (MapTiles[x][y] == TileFloor && HashUnit(x, y, 121) < 0.18f) MapTiles[x][y] = TileFloorDebris;
+            if (MapTiles[x][y] == TileFloor && HashUnit(x, y, 121 + Design.salt) < 0.18f) MapTiles[x][y] = TileFloorDebris;
     return true;
 }
 
@@ -332,24 +459,28 @@ static bool PlaceBuildings() {
 static void PlaceRuin(int x0, int y0, int x1, int y1) {
     for (int y = y0 - 1; y <= y1 + 1; y++)
         for (int x = x0 - 1; x <= x1 + 1; x++)
-            if (Inside(x, y) && IsField(MapTiles[x][y]) && HashUnit(x, y, 131) < 0.35f) MapTiles[x][y] = TileRubble;
+            if (Inside(x, y) && IsField(MapTiles[x][y]) && HashUnit(x, y, 131 + Design.salt) < 0.35f) MapTiles[x][y] = TileRubble;
     for (int y = y0 + 1; y <= y1; y++) {
         for (int x = x0 + 1; x <= x1; x++) {
-            MapTiles[x][y] = HashUnit(x, y, 134) < 0.12f ? TileRuinBlocks : TileRubble;
+            MapTiles[x][y] = HashUnit(x, y, 134 + Design.salt) < 0.12f ? TileRuinBlocks : TileRubble;
         }
     }
     MapTiles[x0][y0] = TileRuinCorner;
-    for (int x = x0 + 1; x <= x1; x++) MapTiles[x][y0] = HashUnit(x, y0, 132) < 0.75f ? TileRuinH : TileRubble;
-    for (int y = y0 + 1; y <= y1; y++) MapTiles[x0][y] = HashUnit(x0, y, 133) < 0.75f ? TileRuinV : TileRubble;
+    for (int x = x0 + 1; x <= x1; x++) MapTiles[x][y0] = HashUnit(x, y0, 132 + Design.salt) < 0.75f ? TileRuinH : TileRubble;
+    for (int y = y0 + 1; y <= y1; y++) MapTiles[x0][y] = HashUnit(x0, y, 133 + Design.salt) < 0.75f ? TileRuinV : TileRubble;
 }
 
 static void PlaceRuins() {
-    PlaceRuin(80, 75, 87, 81);
-    PlaceRuin(88, 85, 94, 91);
-    PlaceRuin(78, 88, 83, 93);
-    PlaceRuin(9, 5, 16, 10);
-    PlaceRuin(40, 44, 45, 48);
-    PlaceRuin(4, 66, 8, 70);
+    const int corners[6][4] = {{80, 75, 87, 81}, {88, 85, 94, 91}, {78, 88, 83, 93},
+                               {9, 5, 16, 10},   {40, 44, 45, 48}, {4, 66, 8, 70}};
+    for (int i = 0; i < 6; i++) {
+        int dx = Design.ruinShiftX[i], dy = Design.ruinShiftY[i];
+        const int* c = corners[i];
+        bool nearStart = c[0] + dx - 4 <= StartCell.x && StartCell.x <= c[2] + dx + 4 && c[1] + dy - 4 <= StartCell.y &&
+                         StartCell.y <= c[3] + dy + 4;
+        if (c[0] + dx < 1 || c[1] + dy < 1 || c[2] + dx > 98 || c[3] + dy > 98 || nearStart) dx = dy = 0;
+        PlaceRuin(c[0] + dx, c[1] + dy, c[2] + dx, c[3] + dy);
+    }
 }
 
 // Concrete barriers: a checkpoint at each river bridge and a few strewn over the fields.
@@ -362,30 +493,29 @@ static void PlaceBarriers() {
     for (int y = 0; y < 100; y++) {
         for (int x = 0; x < 100; x++) {
             bool nearStart = abs(x - StartCell.x) <= 5 && abs(y - StartCell.y) <= 5;
-            if (!nearStart && IsField(MapTiles[x][y]) && HashUnit(x, y, 141) < 0.012f) MapTiles[x][y] = TileBarrier;
+            if (!nearStart && IsField(MapTiles[x][y]) && HashUnit(x, y, 141 + Design.salt) < 0.012f) MapTiles[x][y] = TileBarrier;
         }
     }
 }
 
-bool DesignMap() {
+bool DesignMap(uint32_t seed, MapFile* map, char* why, size_t whySize) {
+    Why = why, WhySize = whySize;
+    MakeChoices(seed);
     FillFields();
     PlaceWater();
-    if (!PlaceBridges()) return false;
-    LayRoads();
-    if (!PlaceBuildings()) return false;
-    PlaceRuins();
-    PlaceBarriers();
-    return true;
-}
-
-bool WriteMapFile(const std::string& mediaDir) {
-    std::string path = mediaDir + "/Game/map.dat";
-    MakeFolders(path);
-    FILE* file = fopen(path.c_str(), "w");
-    if (!file) return false;
-    for (int y = 0; y < 100; y++) {
-        for (int x = 0; x < 100; x++) fputc('A' + MapTiles[x][y], file);
-        fputc('\n', file);
+    bool laidOut = PlaceBridges();
+    if (laidOut) LayRoads();
+    laidOut = laidOut && PlaceBuildings();
+    if (laidOut) PlaceRuins();
+    if (laidOut) PlaceBarriers();
+    ClearMapFile(map);
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 100; x++) SetMapTile(map, x, y, MapTiles[x][y]);
+    if (!Design.shipped) {
+        snprintf(map->name, sizeof map->name, "Designed %u", seed);
+        snprintf(map->author, sizeof map->author, "the map designer");
+        snprintf(map->description, sizeof map->description,
+                 "Fields, a river with bridges, lakes, buildings and ruins, laid out from seed %u.", seed);
     }
-    return fclose(file) == 0;
+    return laidOut;
 }
