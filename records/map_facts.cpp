@@ -1,16 +1,18 @@
 #include "map_facts.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
-#include "replay/world_facts.h"
+#include "maps/map_check.h"
+#include "maps/map_file.h"
+#include "maps/map_identity.h"
+#include "maps/map_masks.h"
+#include "maps/map_picture.h"
+#include "png_bytes.h"
 
 static const char CarriedMagic[4] = {'Q', 'M', 'A', 'P'};
 static const char InputMagic[4] = {'Q', 'V', 'I', 'N'};
-static const int MapRows = 100, MapColumns = 100, TileKinds = 44;
-static const size_t ShownDefects = 3;
+static const int ShownDefects = 3;
 
 std::string MapIdentityText(uint64_t courseHash) {
     char text[17];
@@ -28,47 +30,49 @@ static uint32_t GetU32(const std::string& bytes, size_t at) {
     return value;
 }
 
-// The rows as the game reads them: words separated by any whitespace, the first hundred.
-static std::vector<std::string> MapWords(const std::string& bytes) {
-    std::vector<std::string> words;
-    std::string word;
-    for (size_t i = 0; i <= bytes.size(); i++) {
-        bool end = i == bytes.size() || isspace((unsigned char)bytes[i]);
-        if (!end) word += bytes[i];
-        if (end && !word.empty()) words.push_back(word), word.clear();
-        if (words.size() == (size_t)MapRows) break;
-    }
-    return words;
+// Worked out once at start: the checker judges every map from these.
+static MapMasks TheMasks;
+static TilePixels TheTiles;
+static bool Opened = false;
+
+bool OpenMapFacts(std::string* why) {
+    char text[160];
+    if (!LoadMapMasks(&TheMasks, text, sizeof text) || !LoadTilePixels(&TheTiles, text, sizeof text))
+        return *why = text, false;
+    Opened = true;
+    return true;
 }
 
-static void AddDefect(std::vector<std::string>* defects, const std::string& defect) {
-    if (defects->size() < ShownDefects) defects->push_back(defect);
-}
-
-bool CheckMapFile(const std::string& bytes, CheckedMap* map, std::string* why) {
+// Reads the file as every program reads maps: false with why.
+static bool ReadMap(const std::string& bytes, MapFile* map, std::string* why) {
+    char text[160];
     if (bytes.size() > MaxMapFileBytes)
         return *why = "the map is larger than " + std::to_string(MaxMapFileBytes / 1024) + " kB", false;
-    if (memchr(bytes.data(), 0, bytes.size())) return *why = "the map is not text", false;
-    std::vector<std::string> rows = MapWords(bytes), defects;
-    if (rows.size() < (size_t)MapRows) AddDefect(&defects, "it has " + std::to_string(rows.size()) + " rows, not 100");
-    for (size_t y = 0; y < rows.size(); y++) {
-        if (rows[y].size() != (size_t)MapColumns)
-            AddDefect(&defects, "row " + std::to_string(y) + " has " + std::to_string(rows[y].size()) + " tiles, not 100");
-        for (size_t x = 0; x < rows[y].size() && x < (size_t)MapColumns; x++) {
-            char c = rows[y][x];
-            if (c < 'A' || c >= 'A' + TileKinds)
-                AddDefect(&defects, "row " + std::to_string(y) + ", column " + std::to_string(x) + " is no tile");
-        }
-    }
-    if (!defects.empty()) {
-        *why = defects[0];
-        for (size_t i = 1; i < defects.size(); i++) *why += "; " + defects[i];
-        return false;
-    }
-    uint64_t hash = 1469598103934665603ull;
-    for (const std::string& row : rows) HashBytes(hash, row.data(), row.size());
-    *map = CheckedMap{MapIdentityText(hash), "", ""};
+    if (!ReadMapBytes((const uint8_t*)bytes.data(), bytes.size(), map, text, sizeof text)) return *why = text, false;
     return true;
+}
+
+bool CheckMapFile(const std::string& bytes, CheckedMap* checked, std::string* why) {
+    static thread_local MapFile map;
+    static thread_local MapReport report;
+    if (!Opened) return *why = "the server cannot check maps (no masks)", false;
+    if (!ReadMap(bytes, &map, why)) return false;
+    if (!CheckMap(map, TheMasks, &report)) {
+        char text[600];
+        DescribeMapDefects(report, ShownDefects, text, sizeof text);
+        return *why = text, false;
+    }
+    *checked = CheckedMap{MapIdentityText(MapIdentity(map)), map.name, map.description};
+    return true;
+}
+
+std::string MapPicturePng(const std::string& bytes) {
+    static thread_local MapFile map;
+    std::string why;
+    if (!Opened || !ReadMap(bytes, &map, &why)) return std::string();
+    MapPicture picture;
+    DrawMapPicture(map, TheTiles, MapPictureSide, MapPictureSide, &picture);
+    return EncodePng(picture.w, picture.h, picture.rgba.data());
 }
 
 // A magic word, a length and that many bytes ahead of the rest: false when it is not whole.

@@ -3,7 +3,6 @@
 #include "admin.h"
 #include "boards.h"
 #include "map_facts.h"
-#include "map_picture.h"
 #include "map_store.h"
 #include "players.h"
 

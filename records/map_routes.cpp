@@ -206,7 +206,7 @@ static void GetMapFile(RecordsContext* context, const Request& req, Response& re
     std::string bytes;
     if (!ReadShownMap(context, req, res, &map)) return;
     bool picture = req.path.size() > 8 && req.path.compare(req.path.size() - 8, 8, "/picture") == 0;
-    int found = picture ? ReadMapPicture(context->storage, map.id, &bytes) : ReadMapFile(context->storage, map.id, &bytes);
+    int found = picture ? ReadMapPicture(context->storage, map.id, &bytes) : ReadStoredMap(context->storage, map.id, &bytes);
     if (found < 0) return Busy(res);
     if (!found || bytes.empty()) return SendError(res, 404, "There is no map with that number.");
     // A map's bytes never change under its number: caches may keep them.

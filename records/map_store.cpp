@@ -171,7 +171,7 @@ static int ReadBytes(Storage* storage, int statement, long long mapId, std::stri
     return 1;
 }
 
-int ReadMapFile(Storage* storage, long long mapId, std::string* bytes) { return ReadBytes(storage, MsMapBytes, mapId, bytes); }
+int ReadStoredMap(Storage* storage, long long mapId, std::string* bytes) { return ReadBytes(storage, MsMapBytes, mapId, bytes); }
 
 int ReadMapPicture(Storage* storage, long long mapId, std::string* png) {
     return ReadBytes(storage, MsMapPicture, mapId, png);
@@ -343,7 +343,7 @@ SqlStatus SettleModeratedRun(Storage* storage, StorageConnection* c, long long r
     return Run(storage, c, MsRefuseAuthor, {SqlStr("A moderator turned its author's run down."), SqlInt(runId)}, &rows, why);
 }
 
-SqlStatus ReadMapBytes(Storage* storage, StorageConnection* c, long long mapId, std::string* bytes, std::string* why) {
+SqlStatus ReadStoredMapBytes(Storage* storage, StorageConnection* c, long long mapId, std::string* bytes, std::string* why) {
     SqlRows rows;
     SqlStatus s = Run(storage, c, MsMapBytes, {SqlInt(mapId)}, &rows, why);
     if (s == SqlDone && !rows.empty()) *bytes = rows[0][0];

@@ -74,7 +74,7 @@ PublishResult PublishMap(Storage* storage, const NewRun& run, const NewMap& map,
 int FindMap(Storage* storage, long long mapId, MapRecord* map);
 int FindMapByIdentity(Storage* storage, const std::string& identity, MapRecord* map);
 // A map's file or picture: 1 found, 0 none, -1 failed.
-int ReadMapFile(Storage* storage, long long mapId, std::string* bytes);
+int ReadStoredMap(Storage* storage, long long mapId, std::string* bytes);
 int ReadMapPicture(Storage* storage, long long mapId, std::string* png);
 // Whether the public sees the map: published, not hidden, its author not banned.
 bool MapShown(const MapRecord& map);
@@ -96,7 +96,7 @@ SqlStatus SettleMapRun(Storage* storage, StorageConnection* c, long long mapId, 
 SqlStatus SettleModeratedRun(Storage* storage, StorageConnection* c, long long runId, const std::string& after,
                              std::string* why);
 // The server's copy of a map's file, inside a transaction.
-SqlStatus ReadMapBytes(Storage* storage, StorageConnection* c, long long mapId, std::string* bytes, std::string* why);
+SqlStatus ReadStoredMapBytes(Storage* storage, StorageConnection* c, long long mapId, std::string* bytes, std::string* why);
 // Places a ranked run on its map's featured board when it was accepted while the map was featured.
 SqlStatus PlaceOnFeatured(Storage* storage, StorageConnection* c, long long mapId, const BoardEntry& entry,
                           std::string* why);

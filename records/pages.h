@@ -13,7 +13,7 @@ struct BoardPageView {
     std::vector<BoardRow> rows;
     int page;            // 1-based
     bool hasNext;        // a row exists beyond this page
-    std::string featured;  // the featured map's note, shown first (HTML); empty for none
+    std::string featured = "";  // the featured map's note, shown first (HTML); empty for none
 };
 
 // Text made safe inside HTML elements and quoted attributes.

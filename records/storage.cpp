@@ -475,7 +475,7 @@ int ClaimRun(Storage* storage, long long nowMs, long long leaseMs, const std::st
         if (s == SqlDone && rows.size() == 1) claim->bytes = rows[0][0], claimed = true;
         // A run on a published map is played on the server's own copy of it, never on the copy
         // the file brings.
-        if (s == SqlDone && claimed && mapId) s = ReadMapBytes(storage, c, mapId, &claim->mapBytes, &why);
+        if (s == SqlDone && claimed && mapId) s = ReadStoredMapBytes(storage, c, mapId, &claim->mapBytes, &why);
         return s;
     });
     if (status != SqlDone) return -1;

@@ -85,22 +85,28 @@ static std::string NotSentSentence(const std::string& why) {
     return "not sent: " + why;
 }
 
-void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* result) {
-    HttpRequest request = {"POST", ServerBase(player.server) + "/api/runs?name=" + UrlEncoded(player.name),
+// Posts a replay to one of the server's addresses under the player's name; the accepted answer's
+// number is read from `idField`.
+static void SendReplay(const BoardPlayer& player, const std::string& target, const std::string& bytes,
+                       const char* idField, SendResult* result) {
+    HttpRequest request = {"POST", ServerBase(player.server) + target + (target.find('?') == std::string::npos ? "?" : "&") +
+                                       "name=" + UrlEncoded(player.name),
                            player.key.empty() ? std::string() : "Bearer " + player.key, bytes, SendTimeoutSeconds};
     HttpAnswer answer;
-    *result = SendResult{SendWaiting, 0, std::string(), std::string()};
+    *result = SendResult{SendWaiting, 0, std::string(), std::string(), 0};
     if (!HttpExchange(request, &answer)) {
         result->sentence = NotSentSentence("The server at " + player.server + " did not answer (" + answer.failure + ").");
         return;
     }
     Json body = ParsedAnswer(answer.body);
-    long long runId = NumberField(body, "id");
-    if ((answer.status == 200 || answer.status == 202) && runId > 0) {
+    long long id = NumberField(body, idField);
+    if ((answer.status == 200 || answer.status == 202) && id > 0) {
         result->outcome = SendAccepted;
-        result->runId = runId;
+        result->runId = NumberField(body, "run") > 0 ? NumberField(body, "run") : id;
+        result->mapId = NumberField(body, "map");
         result->key = TextField(body, "key");
-        result->sentence = "sent: run " + std::to_string(runId) + (answer.status == 200 ? ", sent before" : "");
+        result->sentence = "sent: " + std::string(idField == std::string("map") ? "map " : "run ") + std::to_string(id) +
+                           (answer.status == 200 ? ", sent before" : "");
         return;
     }
     // Too many requests, a busy server or a failing one may take the same file later.
@@ -110,6 +116,30 @@ void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* re
     }
     result->outcome = SendRefused;
     result->sentence = "refused: " + RefusalText(answer);
+}
+
+void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* result) {
+    SendReplay(player, "/api/runs", bytes, "id", result);
+}
+
+void SendMap(const BoardPlayer& player, const std::string& bytes, const std::string& mapName, SendResult* result) {
+    SendReplay(player, "/api/maps" + (mapName.empty() ? std::string() : "?map_name=" + UrlEncoded(mapName)), bytes, "map",
+               result);
+}
+
+void ReadMapStanding(const std::string& server, long long mapId, std::string* sentence) {
+    HttpRequest request = {"GET", ServerBase(server) + "/api/maps/" + std::to_string(mapId), std::string(), std::string(),
+                           ReadTimeoutSeconds};
+    HttpAnswer answer;
+    if (!HttpExchange(request, &answer)) return void(*sentence = "The server at " + server + " did not answer (" + answer.failure + ").");
+    if (answer.status != 200) return void(*sentence = RefusalText(answer));
+    Json body = ParsedAnswer(answer.body);
+    std::string state = TextField(body, "state"), reason = OneLine(TextField(body, "reason"));
+    long long authorMs = NumberField(body, "author_time_ms");
+    char time[32];
+    snprintf(time, sizeof time, "%lld:%02lld.%03lld", authorMs / 60000, authorMs / 1000 % 60, authorMs % 1000);
+    if (state == "published") *sentence = "published: map " + std::to_string(mapId) + ", author time " + time;
+    else *sentence = (state.empty() ? "unknown" : state) + (reason.empty() ? "" : ": " + reason);
 }
 
 bool StandingIsFinal(const std::string& state) {

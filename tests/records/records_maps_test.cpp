@@ -24,6 +24,7 @@ static const long long DayMs = 86400000LL;
 static std::string MapText(int variant) { return TestMap(variant); }
 
 static std::string IdentityOf(const std::string& map) {
+    UseMapFacts();
     CheckedMap checked;
     std::string why;
     EXPECT_TRUE(CheckMapFile(map, &checked, &why)) << why;
@@ -34,6 +35,7 @@ class MapsTest : public StorageTestBase {
 protected:
     void SetUp() override {
         StorageTestBase::SetUp();
+        ASSERT_TRUE(UseMapFacts());
         won = Fixture("unmarked-1");
         ReplayFile file;
         char why[160];

@@ -216,6 +216,14 @@ std::string VariantOf(const std::string& replay, int variant) {
     return WithHeader(replay, [variant](ReplayHeader* header) { header->bestTimeMs = 1000000 + variant; });
 }
 
+bool UseMapFacts() {
+    static int opened = -1;
+    std::string why;
+    if (opened < 0) opened = chdir(MediaDir().c_str()) == 0 && OpenMapFacts(&why);
+    EXPECT_TRUE(opened) << "no map facts from " << MediaDir() << ": " << why;
+    return opened == 1;
+}
+
 std::string TestMap(int variant) {
     std::string text;
     for (int y = 0; y < 100; y++) {
@@ -227,6 +235,7 @@ std::string TestMap(int variant) {
 }
 
 uint64_t TestMapCourseHash(const std::string& map) {
+    UseMapFacts();
     CheckedMap checked;
     std::string why;
     EXPECT_TRUE(CheckMapFile(map, &checked, &why)) << why;

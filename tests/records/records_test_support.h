@@ -68,6 +68,9 @@ httplib::Result PostRun(httplib::Client& client, const std::string& name, const 
 std::string VariantOf(const std::string& replay, int variant);
 // A replay with its header changed by `change`, written back in the file's own format.
 std::string WithHeader(const std::string& replay, const std::function<void(ReplayHeader*)>& change);
+// Works from the folder holding Media/, as the server does, with the maps' checker ready; false
+// when the media are not there.
+bool UseMapFacts();
 // A map the checker takes: 100 rows of 100 tiles, one of them changed by `variant`.
 std::string TestMap(int variant);
 // The course hash the server keys a map by.
