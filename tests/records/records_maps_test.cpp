@@ -195,11 +195,11 @@ TEST_P(MapsTest, TheCheckerAndTheRunsFactsRefuseBeforeAnythingIsStored) {
         int status;
         const char* says;
     } cases[] = {
-        {"fifty rows", ReplayCarryingMap(fewRows, RunOn(good, 1, false)), 422, "50 rows"},
-        {"a tile that is none", ReplayCarryingMap(badTile, RunOn(good, 1, false)), 422, "column 5 is no tile"},
-        {"a short row", ReplayCarryingMap(shortRow, RunOn(good, 1, false)), 422, "row 0 has 99 tiles"},
+        {"fifty rows", ReplayCarryingMap(fewRows, RunOn(good, 1, false)), 422, "row 50"},
+        {"a tile that is none", ReplayCarryingMap(badTile, RunOn(good, 1, false)), 422, "row 0, column 5: '~' is not a tile"},
+        {"a short row", ReplayCarryingMap(shortRow, RunOn(good, 1, false)), 422, "row 0: 99 characters"},
         {"a huge map", ReplayCarryingMap(good + std::string(70000, ' '), RunOn(good, 1, false)), 422, "larger than 64 kB"},
-        {"a binary map", ReplayCarryingMap(std::string("A\0B", 3), RunOn(good, 1, false)), 422, "not text"},
+        {"a binary map", ReplayCarryingMap(std::string("A\0B", 3), RunOn(good, 1, false)), 422, "binary, not a map"},
         {"a map cut short", ReplayCarryingMap(good, "").substr(0, 50), 400, "cut short"},
         {"no map at all", RunOn(good, 1, false), 422, "shipped map"},
         {"a run on another map", ReplayCarryingMap(MapText(2), RunOn(good, 1, false)), 422, "not recorded on the map"},
