@@ -89,30 +89,14 @@ static bool MapDetailJson(Storage* storage, const MapRecord& map, nlohmann::json
 // ---- Publishing and editing
 
 static void PostMap(RecordsContext* context, const Request& req, Response& res, const httplib::ContentReader& reader) {
-    if (RateLimited(&context->mapsByAddress, ClientAddress(context, req), res)) return;
-    std::string name = req.get_param_value("name");
-    if (ValidPlayerName(name) && RateLimited(&context->mapsByName, PlayerNameKey(name), res)) return;
-    std::string type = req.get_header_value("Content-Type");
-    if (!type.empty() && type.compare(0, 24, "application/octet-stream") != 0)
-        return SendError(res, 415, "The body must be sent as application/octet-stream.");
-    long long versionOf = 0;
-    if (!QueryNumber(req, "version_of", 1, 1LL << 53, 0, &versionOf))
+    MapSubmission submission = {req.get_param_value("name"), req.get_header_value("Authorization"), "",
+                                req.get_param_value("map_name"), req.get_param_value("description"), 0, UtcNowMs()};
+    if (!ReadReplayPost(context, req, res, reader, &context->mapsByAddress, &context->mapsByName, &submission.bytes)) return;
+    if (!QueryNumber(req, "version_of", 1, 1LL << 53, 0, &submission.versionOf))
         return SendError(res, 400, "version_of must be the number of one of your maps.");
-    MapSubmission submission = {name, req.get_header_value("Authorization"), "", req.get_param_value("map_name"),
-                                req.get_param_value("description"), versionOf, UtcNowMs()};
-    int refusal = ReadBody(reader, &submission.bytes);
-    if (refusal) {
-        res.set_header("Connection", "close");
-        return SendError(res, refusal, DefaultError(refusal));
-    }
     SubmissionAnswer answer;
     SubmitMap(context->storage, context->facts, context->options.queueMax, submission, &answer);
-    if (answer.retryAfter > 0) res.set_header("Retry-After", std::to_string(answer.retryAfter));
-    if (answer.status == 202) {
-        res.set_header("Location", answer.body["url"].get<std::string>());
-        WakeQueue(context->queue);
-    }
-    SendJson(res, answer.status, answer.body);
+    SendSubmissionAnswer(context, res, answer);
 }
 
 // A small JSON object body whose named fields must be text; false with the refusal sent.
@@ -375,16 +359,6 @@ std::string MapRouteOf(const std::string& path) {
     if (path == "/maps") return "/maps";
     if (path.compare(0, 6, "/maps/") == 0) return "/maps/{id}";
     return std::string();
-}
-
-template <class Body>
-static void Guarded(Response& res, Body body) {
-    try {
-        body();
-    } catch (...) {
-        res = Response();
-        SendError(res, 500, "The server failed on this request.");
-    }
 }
 
 #define MAP_ROUTE(handler) [c](const Request& req, Response& res) { Guarded(res, [&] { handler(c, req, res); }); }

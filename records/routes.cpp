@@ -176,27 +176,37 @@ int ReadBody(const httplib::ContentReader& reader, std::string* body) {
     return refusal ? refusal : whole ? 0 : 400;
 }
 
-static void PostRun(RecordsContext* context, const Request& req, Response& res, const httplib::ContentReader& reader) {
-    if (RateLimited(&context->submitsByAddress, ClientAddress(context, req), res)) return;
+bool ReadReplayPost(RecordsContext* context, const Request& req, Response& res, const httplib::ContentReader& reader,
+                    RateLimiter* byAddress, RateLimiter* byName, std::string* body) {
+    if (RateLimited(byAddress, ClientAddress(context, req), res)) return false;
     std::string name = req.get_param_value("name");
-    if (ValidPlayerName(name) && RateLimited(&context->submitsByName, PlayerNameKey(name), res)) return;
+    if (ValidPlayerName(name) && RateLimited(byName, PlayerNameKey(name), res)) return false;
     std::string type = req.get_header_value("Content-Type");
     if (!type.empty() && type.compare(0, 24, "application/octet-stream") != 0)
-        return SendError(res, 415, "The body must be sent as application/octet-stream.");
-    Submission submission = {name, req.get_header_value("Authorization"), std::string(), UtcNowMs()};
-    int refusal = ReadBody(reader, &submission.bytes);
-    if (refusal) {
-        res.set_header("Connection", "close");
-        return SendError(res, refusal, DefaultError(refusal));
-    }
-    SubmissionAnswer answer;
-    Submit(context->storage, context->facts, context->options.queueMax, submission, &answer);
+        return SendError(res, 415, "The body must be sent as application/octet-stream."), false;
+    int refusal = ReadBody(reader, body);
+    if (!refusal) return true;
+    res.set_header("Connection", "close");
+    SendError(res, refusal, DefaultError(refusal));
+    return false;
+}
+
+void SendSubmissionAnswer(RecordsContext* context, Response& res, const SubmissionAnswer& answer) {
     if (answer.retryAfter > 0) res.set_header("Retry-After", std::to_string(answer.retryAfter));
     if (answer.status == 202) {
         res.set_header("Location", answer.body["url"].get<std::string>());
         WakeQueue(context->queue);
     }
     SendJson(res, answer.status, answer.body);
+}
+
+static void PostRun(RecordsContext* context, const Request& req, Response& res, const httplib::ContentReader& reader) {
+    Submission submission = {req.get_param_value("name"), req.get_header_value("Authorization"), std::string(), UtcNowMs()};
+    if (!ReadReplayPost(context, req, res, reader, &context->submitsByAddress, &context->submitsByName, &submission.bytes))
+        return;
+    SubmissionAnswer answer;
+    Submit(context->storage, context->facts, context->options.queueMax, submission, &answer);
+    SendSubmissionAnswer(context, res, answer);
 }
 
 static bool ReadRunId(const Request& req, long long* runId) {
@@ -516,16 +526,6 @@ std::string RouteOf(const std::string& method, const std::string& path) {
     return method + " other";
 }
 
-// Runs a handler so that nothing it throws leaves it: the request gets a 500 instead.
-template <class Body>
-static void Guarded(Response& res, Body body) {
-    try {
-        body();
-    } catch (...) {
-        res = Response();
-        SendError(res, 500, "The server failed on this request.");
-    }
-}
 
 static void InstallAdminRoutes(httplib::Server* server, RecordsContext* c) {
     SetRateLimit(&c->adminByAddress, 240, 60);

@@ -52,9 +52,26 @@ std::string ClientAddress(RecordsContext* context, const httplib::Request& req);
 bool RateLimited(RateLimiter* limiter, const std::string& key, httplib::Response& res);
 // Reads a body as it arrives within the size and time limits: 0, else the status to refuse with.
 int ReadBody(const httplib::ContentReader& reader, std::string* body);
+// The replay a POST carries, within the rate limits (of the address and the ?name=), as
+// application/octet-stream, read within the size and time limits; false with the refusal sent.
+bool ReadReplayPost(RecordsContext* context, const httplib::Request& req, httplib::Response& res,
+                    const httplib::ContentReader& reader, RateLimiter* byAddress, RateLimiter* byName, std::string* body);
+// Sends a submission's answer: Retry-After when it says to wait, and Location with the queue
+// woken when it was queued.
+void SendSubmissionAnswer(RecordsContext* context, httplib::Response& res, const SubmissionAnswer& answer);
 // Whether the request carries the moderators' token; false with the refusal sent.
 bool AdminAllowed(RecordsContext* context, const httplib::Request& req, httplib::Response& res);
 // A moderator's action body ({"reason", "actor", "standing"}); false with the refusal sent.
 bool ReadAdminBody(const httplib::Request& req, httplib::Response& res, ModerationAction* action);
 // Answers a moderator's action.
 void SendOutcome(httplib::Response& res, const ModerationOutcome& outcome);
+// Runs a handler so that nothing it throws leaves it: the request gets a 500 instead.
+template <class Body>
+void Guarded(httplib::Response& res, Body body) {
+    try {
+        body();
+    } catch (...) {
+        res = httplib::Response();
+        SendError(res, 500, "The server failed on this request.");
+    }
+}

@@ -112,49 +112,48 @@ static double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-static void BoardTop100(benchmark::State& state, const std::string& backend) {
+// Times one read a turn on the filled database, keeping its p99; `read` gives the rows it got,
+// which must be `expected` for the figure to count.
+template <class Read>
+static void TimeReads(benchmark::State& state, const std::string& backend, size_t expected, Read read) {
     Storage* storage = FilledStorage(backend);
     if (!storage) return state.SkipWithError("no database (QUORB_RECORDS_POSTGRES unset?)");
     std::vector<double> ms;
-    std::vector<BoardRow> rows;
+    size_t got = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        ReadBoard(storage, "all", "all", 0, 100, &rows);
+        got = read(storage);
         ms.push_back(Since(start));
     }
-    if (rows.size() != 100) state.SkipWithError("the board is not full");
+    if (got != expected) state.SkipWithError("the database does not hold what it was filled with");
     ReportP99(state, &ms);
+}
+
+static void BoardTop100(benchmark::State& state, const std::string& backend) {
+    TimeReads(state, backend, 100, [](Storage* storage) {
+        std::vector<BoardRow> rows;
+        ReadBoard(storage, "all", "all", 0, 100, &rows);
+        return rows.size();
+    });
 }
 
 // The maps list as GET /api/maps reads it: the newest page, and the most played.
 static void MapsList(benchmark::State& state, const std::string& backend, const std::string& order) {
-    Storage* storage = FilledStorage(backend);
-    if (!storage) return state.SkipWithError("no database (QUORB_RECORDS_POSTGRES unset?)");
-    std::vector<double> ms;
-    std::vector<MapRecord> maps;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    TimeReads(state, backend, 20, [&order](Storage* storage) {
+        std::vector<MapRecord> maps;
         ListMaps(storage, MapFilter{order, "", "", 0, 20}, &maps);
-        ms.push_back(Since(start));
-    }
-    if (maps.size() != 20) state.SkipWithError("the maps are not there");
-    ReportP99(state, &ms);
+        return maps.size();
+    });
 }
 
 // The popular map's board, its top 100, as GET /api/boards/all?map=1 reads it (the map found first).
 static void MapBoardTop100(benchmark::State& state, const std::string& backend) {
-    Storage* storage = FilledStorage(backend);
-    if (!storage) return state.SkipWithError("no database (QUORB_RECORDS_POSTGRES unset?)");
-    std::vector<double> ms;
-    std::vector<BoardRow> rows;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    TimeReads(state, backend, 100, [](Storage* storage) {
+        std::vector<BoardRow> rows;
         MapRecord map;
         if (FindMap(storage, 1, &map) == 1 && MapShown(map)) ReadBoard(storage, MapBoardKey("all", map.id), "all", 0, 100, &rows);
-        ms.push_back(Since(start));
-    }
-    if (rows.size() != 100) state.SkipWithError("the map's board is not full");
-    ReportP99(state, &ms);
+        return rows.size();
+    });
 }
 
 // A player's rank and the rows around it, as GET /api/boards/all/around/NAME reads them.

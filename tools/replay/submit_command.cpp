@@ -52,15 +52,16 @@ static const char PublishUsageText[] =
     "    3  not sent now (or no verdict in time): try again later\n"
     "    4  with --wait, held with its run for review\n";
 
-// What the command line gave: the file, the player, the map's name and whether to wait.
+// What the command line gave: the file and its bytes, the player, the map's name and whether to wait.
 struct SendWords {
     BoardPlayer player;
-    std::string mapName;
+    std::string mapName, bytes;
     const char* path;
     bool wait;
 };
 
-// Reads the words after the command; false with the usage printed (status in *status).
+// Reads the words after the command and the file they name; false with the usage or the
+// failure printed (the exit status in *status).
 static bool ReadSendWords(int argc, char** argv, bool publish, FILE* out, SendWords* w, int* status) {
     const char* usage = publish ? PublishUsageText : SubmitUsageText;
     w->path = nullptr;
@@ -83,7 +84,9 @@ static bool ReadSendWords(int argc, char** argv, bool publish, FILE* out, SendWo
         return *status = SubmitUsage, false;
     }
     w->player.key = ReadPlayerKey(PlayerKeyFileName, w->player.name);
-    return true;
+    if (ReadWholeBinary(w->path, &w->bytes)) return true;
+    fprintf(stderr, "quorb-replay: cannot read %s\n", w->path);
+    return *status = SubmitUsage, false;
 }
 
 static void KeepNewKey(const BoardPlayer& player, const SendResult& sent) {
@@ -112,13 +115,8 @@ int RunSubmitCommand(int argc, char** argv, FILE* out) {
     SendWords w;
     int status = 0;
     if (!ReadSendWords(argc, argv, false, out, &w, &status)) return status;
-    std::string bytes;
-    if (!ReadWholeBinary(w.path, &bytes)) {
-        fprintf(stderr, "quorb-replay: cannot read %s\n", w.path);
-        return SubmitUsage;
-    }
     SendResult sent;
-    SendRun(w.player, bytes, &sent);
+    SendRun(w.player, w.bytes, &sent);
     KeepNewKey(w.player, sent);
     if (sent.outcome != SendAccepted || !w.wait) return NotWaited(sent, out);
     RunStanding standing;
@@ -132,13 +130,8 @@ int RunPublishCommand(int argc, char** argv, FILE* out) {
     SendWords w;
     int status = 0;
     if (!ReadSendWords(argc, argv, true, out, &w, &status)) return status;
-    std::string bytes;
-    if (!ReadWholeBinary(w.path, &bytes)) {
-        fprintf(stderr, "quorb-replay: cannot read %s\n", w.path);
-        return SubmitUsage;
-    }
     SendResult sent;
-    SendMap(w.player, bytes, w.mapName, &sent);
+    SendMap(w.player, w.bytes, w.mapName, &sent);
     KeepNewKey(w.player, sent);
     if (sent.outcome != SendAccepted || !w.wait) return NotWaited(sent, out);
     // The map is settled by its author's run: its verdict first, then how the map stands.
