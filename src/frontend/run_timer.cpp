@@ -18,7 +18,7 @@ static const char* BestTimePath = "besttime.dat";
 void LoadBestTime() {
     RunTimeMs = 0;
     BestTimeMs = 0;
-    std::ifstream in(BestTimePath);
+    std::ifstream in(PlayerFilePath(BestTimePath));
     long long stored = 0;
     // The game never writes a negative time; anything that is not a positive time means none.
     if (in >> stored && stored > 0 && stored <= INT_MAX) BestTimeMs = (int)stored;
@@ -29,7 +29,7 @@ void LoadBestTime() {
 static bool ReplaceBestTimeFile(int bestTimeMs) {
     char text[32];
     int length = snprintf(text, sizeof text, "%d\n", bestTimeMs);
-    return WriteFileAtomically(BestTimePath, text, (size_t)length);
+    return WriteFileAtomically(PlayerFilePath(BestTimePath).c_str(), text, (size_t)length);
 }
 
 void SaveBestTime() {

@@ -103,7 +103,7 @@ bool ReadMapBytes(const uint8_t* bytes, size_t size, MapFile* map, char* why, si
     return true;
 }
 
-bool ReadMapFile(const char* path, MapFile* map, char* why, size_t whySize) {
+bool ReadMapFileBytes(const char* path, std::string* bytes, char* why, size_t whySize) {
     struct stat info;
     if (stat(path, &info) != 0) return snprintf(why, whySize, "cannot be opened"), false;
     if (!S_ISREG(info.st_mode)) return snprintf(why, whySize, "not a plain file"), false;
@@ -112,12 +112,20 @@ bool ReadMapFile(const char* path, MapFile* map, char* why, size_t whySize) {
                false;
     FILE* file = fopen(path, "rb");
     if (!file) return snprintf(why, whySize, "cannot be opened"), false;
-    static uint8_t bytes[MapMaxFileBytes + 1];
-    size_t size = fread(bytes, 1, sizeof bytes, file);
+    // One byte more than a map may hold: a file that grew since reads as too large.
+    bytes->resize(MapMaxFileBytes + 1);
+    size_t size = fread(&(*bytes)[0], 1, bytes->size(), file);
     bool failed = ferror(file) != 0;
     fclose(file);
+    bytes->resize(size);
     if (failed) return snprintf(why, whySize, "cannot be read"), false;
-    return ReadMapBytes(bytes, size, map, why, whySize);  // a file that grew meanwhile reads as too large
+    return true;
+}
+
+bool ReadMapFile(const char* path, MapFile* map, char* why, size_t whySize) {
+    std::string bytes;
+    return ReadMapFileBytes(path, &bytes, why, whySize) &&
+           ReadMapBytes((const uint8_t*)bytes.data(), bytes.size(), map, why, whySize);
 }
 
 std::string MapRowsText(const MapFile& map) {

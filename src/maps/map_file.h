@@ -36,6 +36,9 @@ void SetMapWords(char* field, size_t fieldBytes, const char* text, size_t length
 // Reads a map from bytes; false with a one-line reason for bytes that are no map file at all
 // (empty, binary, too large). A map that reads may still be refused by the checker.
 bool ReadMapBytes(const uint8_t* bytes, size_t size, MapFile* map, char* why, size_t whySize);
+// The file's bytes, refusing one larger than MapMaxFileBytes before reading it, or not a
+// plain file; false with a one-line reason.
+bool ReadMapFileBytes(const char* path, std::string* bytes, char* why, size_t whySize);
 // Reads the file at path, refusing one larger than MapMaxFileBytes before reading it.
 bool ReadMapFile(const char* path, MapFile* map, char* why, size_t whySize);
 // The file's bytes: 100 lines of 100 characters, then a "name:", "author:" and

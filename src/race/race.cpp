@@ -9,6 +9,7 @@
 
 #include "frontend/menus.h"
 #include "frontend/run_timer.h"
+#include "maps/map_play.h"
 #include "overlay/kit.h"
 #include "overlay/kit_draw.h"
 #include "overlay/pause_overlay.h"
@@ -29,8 +30,8 @@
 #include "shell/sound_hooks.h"
 #include "world/new_game.h"
 
-static const char BestGhostPath[] = "bestrun.qghost";
-static const char BestReplayPath[] = "bestrun.qreplay";
+static const char BestGhostName[] = "bestrun.qghost";
+static const char BestReplayName[] = "bestrun.qreplay";
 
 // A split or the final difference, as shown beside the run timer.
 struct SplitNote {
@@ -45,6 +46,7 @@ static bool HaveRace;           // RacedPath holds a run to race
 static bool RaceAsked;          // loaded by LoadRace rather than the player's own best
 static bool RaceEnabled = true; // the player's switch: G, race = on|off; --race turns it on
 static bool SettingsTaken, BestLooked;
+static uint64_t BestLookedCourse;  // the map whose best run was looked for
 static bool Building;           // a raced replay is being played headless: the hooks keep its path only
 static int BestAtSetUp;         // the record that stood when this game was set up
 static int SplitsSeen;          // this game's splits already compared
@@ -75,8 +77,9 @@ static void CopyPath(const GhostPath& from, GhostPath* to) {
 static void WriteBestGhost(const GhostPath& path) {
     std::vector<uint8_t> bytes;
     EncodeGhostFile(path, GameVersion, CourseHash(), &bytes);
-    if (!WriteFileAtomically(BestGhostPath, bytes.data(), bytes.size())) {
-        fprintf(stderr, "quorb: the best run's ghost could not be written (%s)\n", BestGhostPath);
+    std::string ghost = PlayerFilePath(BestGhostName);
+    if (!WriteFileAtomically(ghost.c_str(), bytes.data(), bytes.size())) {
+        fprintf(stderr, "quorb: the best run's ghost could not be written (%s)\n", ghost.c_str());
     }
 }
 
@@ -89,10 +92,11 @@ static void GhostFromBestReplay() {
     std::vector<uint8_t> bytes;
     ReplayFile file;
     char why[256];
-    if (!LoadReplayFile(BestReplayPath, &bytes, &file, why, sizeof why)) return;
+    std::string best = PlayerFilePath(BestReplayName);
+    if (!LoadReplayFile(best.c_str(), &bytes, &file, why, sizeof why)) return;
     if (file.result.outcome != ReplayWon || file.result.runTimeMs != BestTimeMs) return;
     if (!RaceReplay(file, why, sizeof why)) {
-        fprintf(stderr, "quorb: %s: %s; the best run is not raced\n", BestReplayPath, why);
+        fprintf(stderr, "quorb: %s: %s; the best run is not raced\n", best.c_str(), why);
         return;
     }
     HaveRace = RacedPath.outcome == ReplayWon && RacedPath.runTimeMs == BestTimeMs;
@@ -102,14 +106,18 @@ static void GhostFromBestReplay() {
 // The player's best run, raced when its ghost stands for the best time on record. Only a menu
 // frame may play a best run without a ghost: a game's set-up must not wait for it.
 static void TakeBestRunOnce(bool menuFrame) {
-    if (BestLooked || RaceAsked) return;
+    if ((BestLooked && BestLookedCourse == CourseHash()) || RaceAsked) return;
+    // Another map's best run never stands for this one's.
+    if (BestLooked) HaveRace = false;
     BestLooked = true;
+    BestLookedCourse = CourseHash();
     if (BestTimeMs == 0) return;
     std::vector<uint8_t> bytes;
     char why[160];
-    if (ReadReplaySizedFile(BestGhostPath, &bytes, why, sizeof why) &&
+    std::string ghost = PlayerFilePath(BestGhostName);
+    if (ReadReplaySizedFile(ghost.c_str(), &bytes, why, sizeof why) &&
         !DecodeGhostFile(bytes.data(), bytes.size(), GameVersion, CourseHash(), &RacedPath, why, sizeof why)) {
-        fprintf(stderr, "quorb: %s: %s; the best run is not raced\n", BestGhostPath, why);
+        fprintf(stderr, "quorb: %s: %s; the best run is not raced\n", ghost.c_str(), why);
         return;
     }
     // A ghost left behind by a record that was not kept (a full disk) is not the best run.
@@ -320,6 +328,15 @@ static bool RaceReplay(const ReplayFile& file, char* why, int whySize) {
     return played;
 }
 
+// A run on another map, raced with no map given, brings its map: the games are played on it.
+static bool PlayRacedMap(const ReplayFile& file, char* why, int whySize) {
+    if (!file.map || PlayedMap() || ReplayPlayingBack) return true;
+    char reason[400];
+    if (PlayMapBytes(file.map, file.mapBytes, reason, sizeof reason)) return true;
+    snprintf(why, whySize, "its map is %s", reason);
+    return false;
+}
+
 bool LoadRace(const char* path, char* why, int whySize) {
     StopRace();
     TakeSettingsOnce();
@@ -327,7 +344,7 @@ bool LoadRace(const char* path, char* why, int whySize) {
     ReplayFile file;
     bool taken;
     if (LoadReplayFile(path, &bytes, &file, why, (size_t)whySize)) {
-        taken = RaceReplay(file, why, whySize);
+        taken = PlayRacedMap(file, why, whySize) && RaceReplay(file, why, whySize);
     } else if (IsGhostFile(bytes.data(), bytes.size())) {
         taken = DecodeGhostFile(bytes.data(), bytes.size(), GameVersion, CourseHash(), &RacedPath, why, (size_t)whySize);
     } else {

@@ -183,6 +183,43 @@ static bool IsPossibleRandomState(const RandomState& s) {
 // The header's fixed start: the magic, the format version and the flags.
 enum { VersionEnd = 8 };
 
+static const char MapMagic[4] = {'Q', 'M', 'A', 'P'};
+
+void WriteReplayMapPart(const uint8_t* map, uint32_t size, uint8_t* out) {
+    memcpy(out, MapMagic, 4);
+    PutU32(out + 4, size);
+    memcpy(out + ReplayMapPartBytes, map, size);
+}
+
+// The map part of a file flagged as carrying one, right after the result: where its map lies,
+// and how far the file then reaches. The map itself is judged by whoever plays it.
+static bool ReadMapPart(const uint8_t* bytes, size_t size, uint64_t* expected, ReplayFile* file, char* why,
+                        size_t whySize) {
+    file->map = nullptr;
+    file->mapBytes = 0;
+    if (!(file->header.flags & ReplayFlagMap)) return true;
+    char text[160];
+    if (*expected + ReplayMapPartBytes > size) {
+        snprintf(text, sizeof text, "unreadable: truncated at byte %zu, before its map", size);
+        return Fail(why, whySize, text);
+    }
+    const uint8_t* part = bytes + *expected;
+    if (memcmp(part, MapMagic, 4) != 0) return Fail(why, whySize, "unreadable: its map part is missing (wrong magic)");
+    uint32_t mapBytes = GetU32(part + 4);
+    if (mapBytes == 0 || mapBytes > ReplayMaxMapBytes) {
+        snprintf(text, sizeof text, "unreadable: its map claims %u bytes; a map holds 1 to %d", mapBytes, (int)ReplayMaxMapBytes);
+        return Fail(why, whySize, text);
+    }
+    *expected += ReplayMapPartBytes + (uint64_t)mapBytes;
+    if (*expected > size) {
+        snprintf(text, sizeof text, "unreadable: truncated at byte %zu, within its map", size);
+        return Fail(why, whySize, text);
+    }
+    file->map = part + ReplayMapPartBytes;
+    file->mapBytes = mapBytes;
+    return true;
+}
+
 bool ParseReplay(const uint8_t* bytes, size_t size, ReplayFile* file, char* why, size_t whySize) {
     char text[160];
     size_t magicSeen = size < 4 ? size : 4;
@@ -207,6 +244,7 @@ bool ParseReplay(const uint8_t* bytes, size_t size, ReplayFile* file, char* why,
                  (unsigned long long)expected);
         return Fail(why, whySize, text);
     }
+    if (!ReadMapPart(bytes, size, &expected, file, why, whySize)) return false;
     if (expected > size) {
         snprintf(text, sizeof text, "unreadable: truncated at byte %zu", size);
         return Fail(why, whySize, text);

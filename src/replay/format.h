@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "maps/map_file.h"
 #include "shell/random.h"
 
 enum { ReplayKeyCount = 500, ReplayButtonCount = 10, ReplayHashEvery = 60 };
@@ -14,9 +15,14 @@ enum { ReplayOldestFormatVersion = 1, ReplayVersion1HeaderBytes = 212 };
 // Larger files are refused before anything is read into memory.
 static const uint64_t ReplayMaxFileBytes = 64u << 20;
 
-// What a file says about who played it (the header's word at offset 6). Unknown bits are kept
-// as read and mean nothing yet.
-enum ReplayFlags { ReplayFlagBot = 1 };
+// What a file says about who played it and what it holds (the header's word at offset 6).
+// Unknown bits are kept as read and mean nothing yet.
+enum ReplayFlags {
+    ReplayFlagBot = 1,  // recorded by the autoplay bot
+    ReplayFlagMap = 2,  // played on another map than the shipped one, which follows the result
+};
+// The map part: "QMAP", the map file's size (1 to 65536), then the map file as written.
+enum { ReplayMapPartBytes = 8, ReplayMaxMapBytes = MapMaxFileBytes };
 
 enum ReplayOutcome { ReplayUnfinished = 0, ReplayWon = 1, ReplayLost = 2, ReplayLeft = 3 };
 
@@ -59,6 +65,8 @@ struct ReplayFile {
     ReplayResult result;
     const uint8_t* frames;  // header.frameBytes bytes
     const uint8_t* hashes;  // header.hashCount little-endian 64-bit words
+    const uint8_t* map;     // the map file it was played on, mapBytes bytes; null on the shipped map
+    uint32_t mapBytes;
 };
 
 // Decodes frames one after the other; the state is what the next frame is encoded against.
@@ -103,6 +111,8 @@ uint64_t ReplayHashAt(const ReplayFile& file, uint32_t slot);
 void WriteReplayHeader(const ReplayHeader& header, uint8_t* out);
 void WriteReplayResult(const ReplayResult& result, uint8_t* out);
 void WriteReplayHash(uint64_t hash, uint8_t* out);
+// Writes the map part (ReplayMapPartBytes + size bytes) for a map file's bytes.
+void WriteReplayMapPart(const uint8_t* map, uint32_t size, uint8_t* out);
 
 // "won", "lost", "left" or "unfinished".
 const char* ReplayOutcomeName(int outcome);

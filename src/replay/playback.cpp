@@ -7,6 +7,7 @@
 
 #include "frontend/menus.h"
 #include "frontend/run_timer.h"
+#include "maps/map_play.h"
 #include "overlay/kit.h"
 #include "overlay/pause_overlay.h"
 #include "replay/recorder.h"
@@ -45,6 +46,41 @@ bool ReadReplaySizedFile(const char* path, std::vector<uint8_t>* bytes, char* wh
 
 bool LoadReplayFile(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, char* why, size_t whySize) {
     return ReadReplaySizedFile(path, bytes, why, whySize) && ParseReplay(bytes->data(), bytes->size(), file, why, whySize);
+}
+
+static PlayedMapState MapBeforeReplay;
+static bool ReplayMapTaken;
+
+// The carried map as the checker judges it, and whether it is the map the course hash names.
+static bool PlayCarriedMap(const ReplayFile& file, char* why, size_t whySize) {
+    char reason[400];
+    if (!PlayMapBytes(file.map, file.mapBytes, reason, sizeof reason)) {
+        bool refused = strncmp(reason, "refused", 7) == 0;
+        snprintf(why, whySize, "%s: its map is %s", refused ? "invalid" : "unreadable", reason);
+        return false;
+    }
+    if (PlayedMapIdentity() != file.header.courseHash) {
+        snprintf(why, whySize, "invalid: its map (%016llx) is not the map its course hash names (%016llx)",
+                 (unsigned long long)PlayedMapIdentity(), (unsigned long long)file.header.courseHash);
+        return false;
+    }
+    return true;
+}
+
+bool TakeReplayMap(const ReplayFile& file, char* why, size_t whySize) {
+    if (!ReplayMapTaken) KeepPlayedMap(&MapBeforeReplay);
+    ReplayMapTaken = true;
+    if (!file.map) {
+        PlayShippedMap();
+        return true;
+    }
+    return PlayCarriedMap(file, why, whySize);
+}
+
+void GiveBackReplayMap() {
+    if (!ReplayMapTaken) return;
+    ReplayMapTaken = false;
+    PutBackPlayedMap(MapBeforeReplay);
 }
 
 bool CheckReplayOrigin(const ReplayFile& file, char* why, size_t whySize) {
@@ -191,8 +227,10 @@ static bool SameOutcome(int recorded, int replayed) {
     return recorded == replayed || (recorded == ReplayLeft && replayed == ReplayUnfinished);
 }
 
-bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
-    if (!CheckReplayFrames(file, line, lineSize) || !CheckReplayOrigin(file, line, lineSize) ||
+// The verdict on the replay's own map.
+static bool VerifyOnItsMap(const ReplayFile& file, char* line, size_t lineSize) {
+    if (!CheckReplayFrames(file, line, lineSize) || !TakeReplayMap(file, line, lineSize) ||
+        !CheckReplayOrigin(file, line, lineSize) ||
         !CheckReplaySeeding(file, line, lineSize) || !CheckReplayPacing(file, line, lineSize)) {
         return false;
     }
@@ -239,4 +277,10 @@ bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
     }
     snprintf(line, lineSize, "valid: %s", claimed);
     return true;
+}
+
+bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize) {
+    bool valid = VerifyOnItsMap(file, line, lineSize);
+    GiveBackReplayMap();
+    return valid;
 }

@@ -18,6 +18,13 @@ bool ReadReplaySizedFile(const char* path, std::vector<uint8_t>* bytes, char* wh
 // Reads a whole replay file (refusing one larger than any replay) and parses it; false with a
 // one-line reason. The bytes stay in `bytes`, which `file` points into.
 bool LoadReplayFile(const char* path, std::vector<uint8_t>* bytes, ReplayFile* file, char* why, size_t whySize);
+// Plays the replay's own map from now on: the map it carries, or the shipped map when it
+// carries none; false with a one-line reason when its map is damaged, refused by the checker,
+// or not the map its course hash names. What was played is kept, and the player's files and
+// best time stay as they were, until GiveBackReplayMap.
+bool TakeReplayMap(const ReplayFile& file, char* why, size_t whySize);
+// Plays again what was played before TakeReplayMap (nothing when none was taken).
+void GiveBackReplayMap();
 // Whether the file was made by this game on this map; false with a one-line reason.
 bool CheckReplayOrigin(const ReplayFile& file, char* why, size_t whySize);
 // Whether the recorded generator position is the recorded seed advanced by the recorded number

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/menus.h"
+#include "maps/map_play.h"
 #include "frontend/run_timer.h"
 #include "overlay/pause_overlay.h"
 #include "replay/world_facts.h"
@@ -21,8 +22,8 @@
 
 const char GameVersion[] = "1.0";
 
-static const char LastRunPath[] = "lastrun.qreplay";
-static const char BestRunPath[] = "bestrun.qreplay";
+static const char LastRunName[] = "lastrun.qreplay";
+static const char BestRunName[] = "bestrun.qreplay";
 
 // Room for about nine hours of ordinary play; a longer game is played on without a recording.
 enum { FrameRoom = 4 << 20, MaxHashes = 600000 };
@@ -39,6 +40,7 @@ static ReplayEncoder Encoder;
 static ReplayInput PendingInput;
 static uint32_t RecordedBytes, RecordedFrameCount, RecordedHashCount;
 static int ZombiesAtStart;
+static std::string RecordedMap;  // the map file the game is played on; empty on the shipped map
 static bool NewBestSaved;
 static bool WriteFailureTold;
 
@@ -70,13 +72,19 @@ void PutBackCarriedState(const ReplayHeader& h) {
     BestTimeMs = h.bestTimeMs;
 }
 
+static void TakeTheMap(ReplayHeader* h) {
+    h->courseHash = CourseHash();
+    RecordedMap = PlayedMapBytes();
+    h->flags = (uint16_t)(RecordedMap.empty() ? h->flags & ~ReplayFlagMap : h->flags | ReplayFlagMap);
+}
+
 void BeginRecording() {
     ReplayHeader& h = RecordedHeader;
     memset(&h, 0, sizeof h);
     h.formatVersion = ReplayFormatVersion;
     h.flags = RecordingFlags;
     snprintf(h.gameVersion, sizeof h.gameVersion, "%s", GameVersion);
-    h.courseHash = CourseHash();
+    TakeTheMap(&h);
     KeepCarriedState(&h);
     h.frameTimeMs = FrameTimeMs;
     h.frameTimeScale = FrameTimeScale;
@@ -115,6 +123,14 @@ static void Finish(int outcome) {
     Recorder = Finished;
 }
 
+// The set-up frame has read the map this game is played on: the replay names it, and carries
+// it when it is not the shipped map. Taken at the start, taken again should the set-up have
+// found the map's file changed.
+static void NoteTheGameSetUp() {
+    ZombiesAtStart = CountZombies();
+    if (RecordedHeader.courseHash != CourseHash()) TakeTheMap(&RecordedHeader);
+}
+
 bool RecordFrameTime(int frameTimeMs) {
     if (Recorder != Recording) return false;
     if (RecordedBytes + ReplayMaxFrameBytes > FrameRoom || RecordedHashCount + 2 > MaxHashes) {
@@ -124,7 +140,7 @@ bool RecordFrameTime(int frameTimeMs) {
     PendingInput.frameTimeMs = frameTimeMs;
     RecordedBytes += (uint32_t)EncodeReplayFrame(&Encoder, PendingInput, RecordedFrames + RecordedBytes);
     RecordedFrameCount++;
-    if (RecordedFrameCount == 1) ZombiesAtStart = CountZombies();
+    if (RecordedFrameCount == 1) NoteTheGameSetUp();
     if (ReplayHashSlot(RecordedFrameCount) >= 0) RecordedHashes[RecordedHashCount++] = QuickWorldHash();
     if (ScreenState == Playing) return false;
     Finish(CountZombies() == 0 ? ReplayWon : ReplayLost);
@@ -142,7 +158,8 @@ bool FinishedReplayBytes(std::vector<uint8_t>* bytes) {
     h.frameCount = RecordedFrameCount;
     h.frameBytes = RecordedBytes;
     h.hashCount = RecordedHashCount;
-    bytes->resize(ReplayHeaderBytes + (size_t)RecordedBytes + 8 * (size_t)RecordedHashCount + ReplayResultBytes);
+    size_t mapPart = RecordedMap.empty() ? 0 : ReplayMapPartBytes + RecordedMap.size();
+    bytes->resize(ReplayHeaderBytes + (size_t)RecordedBytes + 8 * (size_t)RecordedHashCount + ReplayResultBytes + mapPart);
     uint8_t* out = bytes->data();
     WriteReplayHeader(h, out);
     out += ReplayHeaderBytes;
@@ -150,6 +167,7 @@ bool FinishedReplayBytes(std::vector<uint8_t>* bytes) {
     out += RecordedBytes;
     for (uint32_t i = 0; i < RecordedHashCount; i++, out += 8) WriteReplayHash(RecordedHashes[i], out);
     WriteReplayResult(RecordedResult, out);
+    if (mapPart) WriteReplayMapPart((const uint8_t*)RecordedMap.data(), (uint32_t)RecordedMap.size(), out + ReplayResultBytes);
     return true;
 }
 
@@ -160,13 +178,14 @@ bool WriteFinishedReplay(const char* path) {
 
 // Both files are extras: a failure is told once per program run and changes nothing else.
 static void WriteGameReplays() {
-    bool written = WriteFinishedReplay(LastRunPath);
-    if (written && NewBestSaved) written = WriteFinishedReplay(BestRunPath);
+    std::string lastRun = PlayerFilePath(LastRunName), bestRun = PlayerFilePath(BestRunName);
+    bool written = WriteFinishedReplay(lastRun.c_str());
+    if (written && NewBestSaved) written = WriteFinishedReplay(bestRun.c_str());
     // The board's sender takes a new best, or else the daily run that came to its end: the first
     // game after a daily start, as only it meets the day's zombies; later games go on from there.
     bool dailyEnded = Launch.daily && RecordedHeader.randomDraws == 0 && RecordedResult.outcome != ReplayLeft;
     if (written && RecordsHooks.runWritten && (NewBestSaved || dailyEnded))
-        RecordsHooks.runWritten(NewBestSaved ? BestRunPath : LastRunPath);
+        RecordsHooks.runWritten(NewBestSaved ? bestRun.c_str() : lastRun.c_str());
     if (!written && !WriteFailureTold) {
         fprintf(stderr, "quorb: the replay could not be written (lastrun.qreplay/bestrun.qreplay)\n");
         WriteFailureTold = true;

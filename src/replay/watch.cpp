@@ -88,7 +88,8 @@ static bool ShownEnd;
 
 bool StartWatching(const char* path, char* why, size_t whySize) {
     if (!LoadReplayFile(path, &WatchedBytes, &W.file, why, whySize) || !CheckReplayFrames(W.file, why, whySize) ||
-        !CheckReplayOrigin(W.file, why, whySize)) {
+        !TakeReplayMap(W.file, why, whySize) || !CheckReplayOrigin(W.file, why, whySize)) {
+        GiveBackReplayMap();
         return false;
     }
     // A game left for a replay is kept as the player left it.
@@ -124,6 +125,7 @@ unsigned WatchedFrames() { return W.frame; }
 bool WatchedRunEnded() { return W.ended; }
 
 void StopWatching() {
+    GiveBackReplayMap();
     PutBackCarriedState(Kept);
     RunTimeMs = 0;
     memset(KeyState, 0, sizeof KeyState);
@@ -140,9 +142,10 @@ int WatchReplay(const char* path, void (*started)()) {
     char why[256];
     std::vector<uint8_t> bytes;
     ReplayFile file;
-    // The file is checked before any window opens.
+    // The file is checked before any window opens; its map is played from then on, so that a
+    // run raced beside it is judged on that map.
     if (!LoadReplayFile(path, &bytes, &file, why, sizeof why) || !CheckReplayFrames(file, why, sizeof why) ||
-        !CheckReplayOrigin(file, why, sizeof why)) {
+        !TakeReplayMap(file, why, sizeof why) || !CheckReplayOrigin(file, why, sizeof why)) {
         fprintf(stderr, "quorb: %s: %s\n", path, why);
         return 1;
     }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "maps/map_identity.h"
+#include "maps/map_play.h"
 #include "world/actors.h"
 #include "world/terrain.h"
 #include "world/tile_map.h"
@@ -67,8 +67,4 @@ int CountZombies() {
     return zombies;
 }
 
-uint64_t CourseHash() {
-    static uint64_t known = 0;
-    if (!known) known = ShippedMapIdentity();
-    return known;
-}
+uint64_t CourseHash() { return PlayedMapIdentity(); }

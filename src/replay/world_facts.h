@@ -14,5 +14,6 @@ uint64_t WorldHash();
 uint64_t QuickWorldHash();
 // The zombies in the world now.
 int CountZombies();
-// A hash of the map and mask files and the simulation's identity: what decides a game's course.
+// The identity of the map played (its rows, the masks and the simulation's identity): what
+// decides a game's course.
 uint64_t CourseHash();

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
+#include <direct.h>
 #include <io.h>
 #include <process.h>
 #include <windows.h>
@@ -63,4 +67,30 @@ bool WriteFileAtomicallyAs(const char* path, const void* data, size_t size, int 
     if (written && MoveIntoPlace(tempPath, path)) return true;
     unlink(tempPath);
     return false;
+}
+
+char PlayerMapFolder[40] = "";
+
+std::string PlayerFilePath(const char* name) { return std::string(PlayerMapFolder) + name; }
+
+static bool MakeFolder(const char* path) {
+#ifdef _WIN32
+    int made = _mkdir(path);
+#else
+    int made = mkdir(path, 0755);
+#endif
+    struct stat info;
+    return made == 0 || (stat(path, &info) == 0 && S_ISDIR(info.st_mode));
+}
+
+bool MakePlayerMapFolder() {
+    if (!PlayerMapFolder[0]) return true;
+    char path[sizeof PlayerMapFolder];
+    snprintf(path, sizeof path, "%s", PlayerMapFolder);
+    for (char* slash = strchr(path, '/'); slash; slash = strchr(slash + 1, '/')) {
+        *slash = 0;
+        if (!MakeFolder(path)) return false;
+        *slash = '/';
+    }
+    return true;
 }

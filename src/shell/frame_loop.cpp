@@ -54,7 +54,7 @@ static bool HasDisplay() {
 // Started from a shortcut or another folder, the Windows game still finds its media: when the
 // working folder has no Media, it works in its program's folder (and keeps its files there, as a
 // portable game does). Linux installs start through a launcher that does the same.
-static void FindGameFolder() {
+void EnterGameFolder() {
 #ifdef _WIN32
     if (_access("Media", 0) == 0) return;
     char path[MAX_PATH];
@@ -74,7 +74,7 @@ void SeedForLaunch() {
 
 bool StartUp(int bitsPerPixel) {
     SeedForLaunch();
-    FindGameFolder();
+    EnterGameFolder();
     if (!HasDisplay()) {
         fprintf(stderr, "quorb: no graphical display (DISPLAY is not set); "
                         "run it under X, or headless with: xvfb-run ./quorb\n");

@@ -10,6 +10,8 @@ extern int ScreenState;             // a ScreenStateId; unknown values run no sc
 
 // Seeds rand as the command line asks: from the UTC date for the daily run, else the clock.
 void SeedForLaunch();
+// Moves into the game's folder when the working one has no Media (Windows started from elsewhere).
+void EnterGameFolder();
 // Seeds rand, starts SDL, opens the window at the given depth (0: the display's) and loads
 // everything; false, with a line on stderr, when the game cannot run.
 bool StartUp(int bitsPerPixel);

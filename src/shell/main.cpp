@@ -1,5 +1,6 @@
 #include "devices/joystick.h"
 #include "display/display.h"
+#include "maps/map_play.h"
 #include "race/race.h"
 #include "records_client/sender.h"
 #include "replay/recorder.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     OptionsOutcome outcome = ParseLaunchOptions(argc, argv);
     if (outcome == OptionsHelpShown) return 0;
     if (outcome == OptionsRefused) return 2;
+    // A map given is judged before anything starts: a refused one opens no window.
+    EnterGameFolder();
+    if (Launch.mapPath && !PlayLaunchMap(Launch.mapPath, "quorb")) return 1;
     // The game links every edge of the shell: the scaled window, the pads, the recorder, the
     // sounds and, once the game's folder is known, the board's sender.
     InstallDisplay();

@@ -14,6 +14,8 @@ static const char HelpText[] =
     "  --fullscreen      the whole screen at the desktop's resolution, the picture centred\n"
     "  --fit             with --fullscreen or --scale auto: the largest 4:3 picture that fits,\n"
     "                    even between whole scales\n"
+    "  --map FILE        play every game on the map in FILE (checked first; its best time,\n"
+    "                    best run and ghost are kept apart, under maps/)\n"
     "  --replay FILE     watch a recorded run (.qreplay)\n"
     "  --records URL     send each new best run to the board at URL (e.g. http://host:8080)\n"
     "  --name NAME       your name on the board (3 to 16 letters, digits, - or _)\n"
@@ -116,9 +118,10 @@ static bool ReadOption(int argc, char** argv, int* at) {
         *field = argv[++*at];
         return true;
     }
-    if (strcmp(option, "--race") == 0) {
-        if (*at + 1 >= argc || !*argv[*at + 1]) return Refuse("--race needs a file", nullptr);
-        Launch.racePath = argv[++*at];
+    if (strcmp(option, "--race") == 0 || strcmp(option, "--map") == 0) {
+        bool race = option[2] == 'r';
+        if (*at + 1 >= argc || !*argv[*at + 1]) return Refuse(race ? "--race needs a file" : "--map needs a file", nullptr);
+        (race ? Launch.racePath : Launch.mapPath) = argv[++*at];
         return true;
     }
     if (strcmp(option, "--daily") == 0) {

@@ -14,6 +14,7 @@ struct LaunchOptions {
     int volume;             // its N, the music from 0 to 100
     bool soundVolumeGiven;  // --sound-volume N was given
     int soundVolume;        // its N, the sound effects from 0 to 100
+    const char* mapPath;    // --map FILE: the map every game is played on; null for the shipped map
     const char* racePath;   // --race FILE: the run raced (a .qreplay or a ghost); null when not given
 };
 

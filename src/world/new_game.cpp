@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "frontend/run_timer.h"
+#include "shell/map_hooks.h"
 #include "shell/race_hooks.h"
 #include "sim/collision.h"
 #include "world/terrain.h"
@@ -15,9 +16,12 @@ static const float PlayerStartX = 2988.0f;
 static const float PlayerStartY = 3852.0f;
 static const int ZombieCount = 1000;
 static const float SpawnClearance = 12.0f;
-// A map with no free room would otherwise draw positions for ever; on any playable map this
-// many rejections in a row never happen, so the game then starts with the zombies placed so far.
+// A map with no free room would otherwise draw positions for ever, and one with next to none
+// for minutes: at most a second of drawing. On any map the checker accepts (a hundredth of it
+// free at least, about 100,000 draws at worst) neither bound is ever reached; past one the game
+// starts with the zombies placed so far.
 static const int MaxRejectedDraws = 1000000;
+static const int MaxDraws = 20000000;
 
 // The player is the only actor right after its creation: the last lone actor of any cell.
 static void FindPlayer() {
@@ -32,7 +36,7 @@ static void FindPlayer() {
 static void SpawnZombies() {
     int accepted = 0;
     int rejectedInARow = 0;
-    while (accepted < ZombieCount && rejectedInARow < MaxRejectedDraws) {
+    for (int draws = 0; accepted < ZombieCount && rejectedInARow < MaxRejectedDraws && draws < MaxDraws; draws++) {
         float x = (float)(rand() % (MapWidth * 50));
         float y = (float)(rand() % (MapHeight * 50));
         if (IsTerrainBlocked(x, y, SpawnClearance)) {
@@ -49,7 +53,8 @@ void SetUpNewGame() {
     ClearTerrain();
     ClearActors();
     PlayerActor = nullptr;  // it went with its bin
-    ReadMap();
+    if (MapHooks.readMap) MapHooks.readMap();
+    else ReadMap();
     BuildTerrain();
     RunTimeMs = 0;
     CreateActor(Player, PlayerStartX, PlayerStartY, 0.0f);

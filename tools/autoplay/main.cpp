@@ -6,6 +6,7 @@
 #include <string>
 
 #include "autoplay.h"
+#include "maps/map_play.h"
 #include "race/race.h"
 #include "shell/random.h"
 
@@ -34,6 +35,7 @@ static void Usage() {
            "  --unmarked        record without the bot's mark in the replay's header\n"
            "  --session         later games carry on from the earlier ones, as in one run of the game\n"
            "  --leave-at N      after frame N, leave the game through the pause overlay's Exit\n"
+           "  --map FILE        play on the map in FILE (checked first) instead of the shipped map\n"
            "  --race FILE       race the run in FILE (.qreplay or .qghost): its ghost and splits drawn\n"
            "                    as the game draws them\n");
 }
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
     options.progressEvery = 1000;
     int games = 1;
     const char* racePath = nullptr;
+    const char* mapPath = nullptr;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -80,6 +83,8 @@ int main(int argc, char** argv) {
             options.recordPath = value, i++;
         } else if (!strcmp(arg, "--leave-at")) {
             options.leaveFrame = atol(value), i++;
+        } else if (!strcmp(arg, "--map")) {
+            mapPath = value, i++;
         } else if (!strcmp(arg, "--race")) {
             racePath = value, i++;
         } else if (!strcmp(arg, "--progress")) {
@@ -89,6 +94,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // A refused map is told before anything starts.
+    if (mapPath && !PlayLaunchMap(mapPath, "quorb-autoplay")) return 1;
     if (!StartAutoplay()) {
         fprintf(stderr, "quorb-autoplay: cannot open the headless screen\n");
         return 1;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "frontend/run_timer.h"
+#include "maps/map_play.h"
 #include "overlay/kit.h"
 #include "replay/playback.h"
 #include "replay/recorder.h"
@@ -43,17 +44,32 @@ static bool LoadWholeReplay(const char* path, std::vector<uint8_t>* bytes, Repla
     return false;
 }
 
+// The map a replay was played on, by its name and identity.
+static void PrintMap(FILE* out) {
+    const MapFile* map = PlayedMap();
+    if (!map) return (void)fprintf(out, "map           the shipped map\n");
+    fprintf(out, "map           %s (%016llx, carried in the file)", map->name[0] ? map->name : "unnamed",
+            (unsigned long long)PlayedMapIdentity());
+    if (map->author[0]) fprintf(out, ", by %s", map->author);
+    fprintf(out, "\n");
+}
+
 int RunInfoCommand(const char* path, FILE* out) {
     std::vector<uint8_t> bytes;
     ReplayFile file;
     if (!LoadWholeReplay(path, &bytes, &file, out)) return 1;
-    char line[256];
+    char line[512];
+    if (!TakeReplayMap(file, line, sizeof line)) {
+        fprintf(out, "%s\n", line);
+        return 1;
+    }
     const ReplayHeader& h = file.header;
     bool sameCourse = h.courseHash == CourseHash();
     fprintf(out, "format        %u\n", h.formatVersion);
     fprintf(out, "game version  %.16s\n", h.gameVersion);
     fprintf(out, "course        %016llx (%s)\n", (unsigned long long)h.courseHash,
-            sameCourse ? "this game's map" : "another map");
+            !sameCourse ? "another map" : file.map ? "its own map" : "this game's map");
+    if (sameCourse) PrintMap(out);
     fprintf(out, "random        position %d, first word %08x\n", h.random.rear, h.random.words[0]);
     if (h.formatVersion > ReplayOldestFormatVersion) {
         fprintf(out, "seed          %u, %llu random draws since\n", h.seed, (unsigned long long)h.randomDraws);
@@ -89,6 +105,13 @@ int RunKeysCommand(const char* path, FILE* out) {
     std::vector<uint8_t> bytes;
     ReplayFile file;
     if (!LoadWholeReplay(path, &bytes, &file, out)) return 1;
+    // The keys need no map played, but a damaged one is refused as everywhere.
+    static MapFile map;
+    char why[256];
+    if (file.map && !ReadMapBytes(file.map, file.mapBytes, &map, why, sizeof why)) {
+        fprintf(out, "unreadable: its map is %s\n", why);
+        return 1;
+    }
     ReplayDecoder decoder;
     StartReplayDecoder(&decoder, file);
     bool down[ReplayKeyCount] = {};
