@@ -9,25 +9,14 @@
 #include "maps/map_masks.h"
 #include "maps/map_picture.h"
 #include "png_bytes.h"
+#include "replay/format.h"
 
-static const char CarriedMagic[4] = {'Q', 'M', 'A', 'P'};
-static const char InputMagic[4] = {'Q', 'V', 'I', 'N'};
 static const int ShownDefects = 3;
 
 std::string MapIdentityText(uint64_t courseHash) {
     char text[17];
     snprintf(text, sizeof text, "%016llx", (unsigned long long)courseHash);
     return text;
-}
-
-static void PutU32(std::string* out, uint32_t value) {
-    for (int i = 0; i < 4; i++) out->push_back((char)(value >> (8 * i) & 0xFF));
-}
-
-static uint32_t GetU32(const std::string& bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; i++) value |= (uint32_t)(uint8_t)bytes[at + i] << (8 * i);
-    return value;
 }
 
 // Worked out once at start: the checker judges every map from these.
@@ -75,41 +64,30 @@ std::string MapPicturePng(const std::string& bytes) {
     return EncodePng(picture.w, picture.h, picture.rgba.data());
 }
 
-// A magic word, a length and that many bytes ahead of the rest: false when it is not whole.
-static bool SplitFramed(const std::string& bytes, size_t at, std::string* first, std::string* rest) {
-    if (bytes.size() < at + 4) return false;
-    uint32_t length = GetU32(bytes, at);
-    if (length > bytes.size() - at - 4) return false;
-    *first = bytes.substr(at + 4, length);
-    *rest = bytes.substr(at + 4 + length);
-    return true;
-}
-
-int CarriedMap(const std::string& bytes, std::string* map, std::string* replay, std::string* why) {
-    if (bytes.size() < 4 || memcmp(bytes.data(), CarriedMagic, 4) != 0) return 0;
-    if (!SplitFramed(bytes, 4, map, replay)) return *why = "the map it carries is cut short", -1;
+int CarriedMap(const std::string& bytes, std::string* map, std::string* why) {
+    ReplayFile file;
+    char text[160];
+    if (!ParseReplay((const uint8_t*)bytes.data(), bytes.size(), &file, text, sizeof text)) return *why = text, -1;
+    if (!file.map) return 0;
+    map->assign((const char*)file.map, file.mapBytes);
     return 1;
 }
 
-std::string ReplayCarryingMap(const std::string& map, const std::string& replay) {
-    std::string out(CarriedMagic, 4);
-    PutU32(&out, (uint32_t)map.size());
-    return out + map + replay;
-}
-
 std::string VerifierInput(const RunClaim& claim) {
-    if (claim.mapBytes.empty()) return claim.bytes;
-    std::string out(InputMagic, 4);
-    out.push_back(claim.carried ? 1 : 0);
-    PutU32(&out, (uint32_t)claim.mapBytes.size());
-    return out + claim.mapBytes + claim.bytes;
-}
-
-bool ReadVerifierInput(const std::string& input, std::string* map, bool* carried, std::string* replay) {
-    map->clear();
-    *carried = false;
-    if (input.size() < 4 || memcmp(input.data(), InputMagic, 4) != 0) return *replay = input, true;
-    if (input.size() < 5) return false;
-    *carried = input[4] != 0;
-    return SplitFramed(input, 5, map, replay) && !map->empty();
+    ReplayFile file;
+    char why[160];
+    // A file that does not read goes as it is: the verifier names what is wrong with it.
+    if (claim.mapBytes.empty() || !ParseReplay((const uint8_t*)claim.bytes.data(), claim.bytes.size(), &file, why, sizeof why))
+        return claim.bytes;
+    size_t end = file.map ? (size_t)(file.map - (const uint8_t*)claim.bytes.data()) - ReplayMapPartBytes : claim.bytes.size();
+    std::string input = claim.bytes.substr(0, end);
+    ReplayHeader header = file.header;
+    header.flags |= ReplayFlagMap;
+    MapFile map;
+    if (claim.carried && ReadMapBytes((const uint8_t*)claim.mapBytes.data(), claim.mapBytes.size(), &map, why, sizeof why))
+        header.courseHash = MapIdentity(map);
+    WriteReplayHeader(header, (uint8_t*)&input[0]);
+    std::string part(ReplayMapPartBytes + claim.mapBytes.size(), '\0');
+    WriteReplayMapPart((const uint8_t*)claim.mapBytes.data(), (uint32_t)claim.mapBytes.size(), (uint8_t*)&part[0]);
+    return input + part;
 }

@@ -29,15 +29,11 @@ bool OpenMapFacts(std::string* why);
 bool CheckMapFile(const std::string& bytes, CheckedMap* map, std::string* why);
 // The whole map as a PNG picture, drawn with the game's tiles; empty when it cannot be drawn.
 std::string MapPicturePng(const std::string& bytes);
-// The map a replay's bytes carry: 1 with the map's file and the replay alone, 0 none (a run on
-// the shipped map), -1 a carried map that cannot be read (why).
-int CarriedMap(const std::string& bytes, std::string* map, std::string* replay, std::string* why);
-// A replay file with a map carried in it, as a player's game writes it.
-std::string ReplayCarryingMap(const std::string& map, const std::string& replay);
-// What a verifier reads on its standard input for a claim: the replay alone on the shipped map,
-// else the server's copy of the map ahead of the replay (and whether the run was carried over
-// from an older version, so that it is played on this map whatever map it names).
+// The map a replay's bytes carry: 1 with the map's file, 0 none (a run on the shipped map), -1
+// a file that cannot be read, its map part included (why).
+int CarriedMap(const std::string& bytes, std::string* map, std::string* why);
+// What a verifier reads on its standard input for a claim: the replay as stored on the shipped
+// map; on a published map the replay carrying the server's own copy of the map in place of any
+// it brought, and for a run carried over from an older version, naming the new map (so that it
+// is played there).
 std::string VerifierInput(const RunClaim& claim);
-// Splits a verifier's input: the map (empty for none), whether carried, and the replay; false
-// when the input is damaged.
-bool ReadVerifierInput(const std::string& input, std::string* map, bool* carried, std::string* replay);

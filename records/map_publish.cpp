@@ -46,17 +46,17 @@ bool FindRunMap(Storage* storage, uint64_t courseHash, long long* mapId, Submiss
 }
 
 // The map a submission carries, checked, and its run read: false with the refusal made.
-static bool ReadMapRun(const GameFacts& facts, const MapSubmission& s, std::string* map, std::string* replay,
-                       CheckedMap* checked, ReplayFile* file, SubmissionAnswer* answer) {
+static bool ReadMapRun(const GameFacts& facts, const MapSubmission& s, std::string* map, CheckedMap* checked,
+                       ReplayFile* file, SubmissionAnswer* answer) {
     std::string why;
-    int carried = CarriedMap(s.bytes, map, replay, &why);
+    int carried = CarriedMap(s.bytes, map, &why);
     if (carried < 0) return Refuse(answer, 400, "The file is not a replay this server reads (" + why + ")."), false;
     if (!carried)
         return Refuse(answer, 422, "The run is on the shipped map: a map is published with its author's won run on it "
                                    "(played with quorb --map FILE)."),
                false;
     if (!CheckMapFile(*map, checked, &why)) return Refuse(answer, 422, "The map cannot be played: " + why + "."), false;
-    if (!CheckReplayVersion(facts, *replay, file, answer)) return false;
+    if (!CheckReplayVersion(facts, s.bytes, file, answer)) return false;
     if (MapIdentityText(file->header.courseHash) != checked->identity)
         return Refuse(answer, 422, "The run was not recorded on the map it carries."), false;
     if (file->header.flags & ReplayFlagBot)
@@ -135,11 +135,11 @@ void SubmitMap(Storage* storage, const GameFacts& facts, long long queueMax, con
     PlayerRecord player = {0, "", "", false, ""};
     int known = 0;
     if (!CheckSender(storage, s, &player, &known, answer)) return;
-    std::string mapFile, replay;
+    std::string mapFile;
     CheckedMap checked;
     ReplayFile file;
     NewMap map;
-    if (!ReadMapRun(facts, s, &mapFile, &replay, &checked, &file, answer) || !MapTexts(s, checked, &map, answer)) return;
+    if (!ReadMapRun(facts, s, &mapFile, &checked, &file, answer) || !MapTexts(s, checked, &map, answer)) return;
     if (AnswerKnownMap(storage, checked.identity, answer) || !CheckVersionOf(storage, s, player, answer)) return;
     long long queued = QueueLength(storage, queueMax);
     if (queued < 0) return RefuseBusy(answer);

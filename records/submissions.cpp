@@ -4,7 +4,6 @@
 #include <mutex>
 
 #include "boards.h"
-#include "map_facts.h"
 #include "map_publish.h"
 #include "players.h"
 #include "rate_limit.h"
@@ -78,14 +77,10 @@ bool CheckReplayVersion(const GameFacts& facts, const std::string& bytes, Replay
 }
 
 // The header against this server's game and maps: false with the refusal made. A run on
-// another map than the shipped one ranks on that map when it is published here. `replay` keeps
-// the bytes `file` points into when the file carries its map.
-static bool CheckHeader(Storage* storage, const GameFacts& facts, const std::string& bytes, std::string* replay,
-                        ReplayFile* file, long long* mapId, SubmissionAnswer* answer) {
-    std::string map, why;
-    int carried = CarriedMap(bytes, &map, replay, &why);
-    if (carried < 0) return Refuse(answer, 400, "The file is not a replay this server reads (" + why + ")."), false;
-    if (!CheckReplayVersion(facts, carried ? *replay : bytes, file, answer)) return false;
+// another map than the shipped one ranks on that map when it is published here.
+static bool CheckHeader(Storage* storage, const GameFacts& facts, const std::string& bytes, ReplayFile* file,
+                        long long* mapId, SubmissionAnswer* answer) {
+    if (!CheckReplayVersion(facts, bytes, file, answer)) return false;
     *mapId = 0;
     if (file->header.courseHash == facts.courseHash) return true;
     return FindRunMap(storage, file->header.courseHash, mapId, answer);
@@ -130,8 +125,7 @@ void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const 
     if (known && !CheckKey(player, submission.authorization, answer)) return;
     ReplayFile file;
     long long mapId = 0;
-    std::string replayPart;
-    if (!CheckHeader(storage, facts, submission.bytes, &replayPart, &file, &mapId, answer)) return;
+    if (!CheckHeader(storage, facts, submission.bytes, &file, &mapId, answer)) return;
     long long queued = QueueLength(storage, queueMax);
     if (queued < 0) return Refuse(answer, 503, "The database is not answering; try again later.", DatabaseRetrySeconds);
     if (queued >= queueMax)

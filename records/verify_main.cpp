@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "headless_game.h"
-#include "map_facts.h"
 #include "measures.h"
 #include "replay/format.h"
 #include "replay/playback.h"
@@ -58,14 +57,6 @@ static void AddMeasures(const ReplayFile& file, nlohmann::json* result) {
     (*result)["hold_reason"] = held >= 0 ? nlohmann::json(reason) : nlohmann::json(nullptr);
 }
 
-// Plays the run on the server's copy of its map rather than the shipped one (and, for a run
-// carried over from an older version, whatever map it names); false with the verdict line.
-static bool UseMap(const std::string& map, bool carried, char* line, size_t size) {
-    (void)map, (void)carried;
-    snprintf(line, size, "invalid: this verifier plays the shipped map only");
-    return false;
-}
-
 static int Report(const char* line, const ReplayFile* file, bool valid) {
     nlohmann::json result = {{"state", StateOf(line)}, {"verdict", line}};
     if (valid) {
@@ -85,16 +76,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::set_new_handler(OutOfMemory);
-    std::vector<uint8_t> input;
+    std::vector<uint8_t> bytes;
     ReplayFile file;
     char line[256];
-    if (!ReadAll(stdin, &input)) return Report("unreadable: the file could not be read whole", nullptr, false);
-    std::string map, replay;
-    bool carried = false;
-    if (!ReadVerifierInput(std::string(input.begin(), input.end()), &map, &carried, &replay))
-        return Report("unreadable: the server's copy of the map is cut short", nullptr, false);
-    std::vector<uint8_t> bytes(replay.begin(), replay.end());
-    if (!map.empty() && !UseMap(map, carried, line, sizeof line)) return Report(line, nullptr, false);
+    if (!ReadAll(stdin, &bytes)) return Report("unreadable: the file could not be read whole", nullptr, false);
     if (!ParseReplay(bytes.data(), bytes.size(), &file, line, sizeof line)) return Report(line, nullptr, false);
     if (!StartHeadlessGame()) {
         printf("unverified: cannot start the game headless (is Media/ in this folder?)\n");

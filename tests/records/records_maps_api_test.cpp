@@ -143,11 +143,11 @@ TEST_P(MapsApiTest, AMapPublishedFromAWonRunHasABoardMedalsVersionsAndPages) {
     EXPECT_EQ(unpublished->status, 422);
     EXPECT_NE(unpublished->body.find("quorb-replay publish"), std::string::npos) << unpublished->body;
 
-    // cyd's run (an odd time) will not play the same on the next version; bob's will.
+    // cyd's run (an odd time) will not play the same on the next, strict version; bob's will.
     sent = board.Send("/api/runs?name=cyd", RunOnMap(won, TestMap(1), 280001));
     ASSERT_TRUE(sent && sent->status == 202);
     board.Verified(Body(sent)["id"]);
-    json next = Publish("ada", TestMap(2), 240000, adaKey, "&version_of=" + id);
+    json next = Publish("ada", TestMap(2) + "description: strict\n", 240000, adaKey, "&version_of=" + id);
     long long nextId = next["map"];
     EXPECT_EQ(board.Settled(nextId)["version"], 2);
     ASSERT_TRUE(WaitFor([&] { return board.Get("/healthz").value("queued", 1) == 0 &&
@@ -272,4 +272,43 @@ TEST(MapsBackup, ACopyRestoredKeepsTheMapsAndTheirPictures) {
     EXPECT_EQ(restored.client->Get(("/api/maps/" + id + "/map").c_str())->body, TestMap(1));
     EXPECT_EQ(restored.client->Get(("/api/maps/" + id + "/picture").c_str())->body, picture);
     EXPECT_EQ(restored.Board("all?map=" + id).size(), 1u);
+}
+
+// The real verifier: the bot's win on a designed map publishes it with the verifier's time, and a
+// second player's run of the same game on it is played on the server's copy and earns the
+// author's medal.
+TEST(MapsVerified, TheBotsWinOnADesignedMapPublishesItAndRanksOnIt) {
+    std::string won = Fixture("map-won"), map = ReadBytes(FixturesDir() + "/designed-1.map");
+    if (won.empty() || map.empty()) GTEST_SKIP() << "no recorded game on a designed map";
+    ReplayFile file;
+    char why[160];
+    ASSERT_TRUE(ParseReplay((const uint8_t*)won.data(), won.size(), &file, why, sizeof why)) << why;
+    if (file.result.outcome != ReplayWon) GTEST_SKIP() << "the bot did not win the designed map";
+    ServerProcess server = {0, 0, ""};
+    ASSERT_TRUE(StartServer({"--db", NewDatabase("sqlite"), "--workers", "2"}, &server)) << ReadBytes(server.errors);
+    httplib::Client client("127.0.0.1", server.port);
+    client.set_read_timeout(60, 0);
+    httplib::Result sent = client.Post("/api/maps?name=ada", won, "application/octet-stream");
+    ASSERT_TRUE(sent && sent->status == 202) << (sent ? sent->body : "no answer");
+    long long mapId = Body(sent)["map"];
+    json published;
+    ASSERT_TRUE(WaitFor([&] {
+        published = Body(client.Get(("/api/maps/" + std::to_string(mapId)).c_str()));
+        return published.value("state", "pending") != "pending";
+    }, 600));
+    EXPECT_EQ(published["state"], "published") << published.dump();
+    EXPECT_EQ(published["author_time_ms"], file.result.runTimeMs);
+    EXPECT_EQ(published["name"], "Designed 1");
+    sent = client.Post("/api/runs?name=bob", VariantOf(won, 1), "application/octet-stream");
+    ASSERT_TRUE(sent && sent->status == 202) << (sent ? sent->body : "no answer");
+    json run;
+    ASSERT_TRUE(WaitFor([&] {
+        run = Body(client.Get(("/api/runs/" + std::to_string(Body(sent)["id"].get<long long>())).c_str()));
+        return run.value("state", "queued") == "valid" || run.value("state", "queued") == "invalid";
+    }, 600));
+    EXPECT_EQ(run["state"], "valid") << run.dump();
+    EXPECT_EQ(run["map"], mapId);
+    EXPECT_EQ(run["medal"], "author");
+    EXPECT_EQ(Body(client.Get(("/api/boards/all?map=" + std::to_string(mapId)).c_str()))["rows"].size(), 2u);
+    EXPECT_EQ(StopServer(&server, SIGTERM), 0) << ReadBytes(server.errors);
 }

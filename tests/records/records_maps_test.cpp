@@ -23,6 +23,8 @@ static const long long DayMs = 86400000LL;
 
 static std::string MapText(int variant) { return TestMap(variant); }
 
+static std::string CutShort(const std::string& bytes, size_t by) { return bytes.substr(0, bytes.size() - by); }
+
 static std::string IdentityOf(const std::string& map) {
     UseMapFacts();
     CheckedMap checked;
@@ -195,16 +197,16 @@ TEST_P(MapsTest, TheCheckerAndTheRunsFactsRefuseBeforeAnythingIsStored) {
         int status;
         const char* says;
     } cases[] = {
-        {"fifty rows", ReplayCarryingMap(fewRows, RunOn(good, 1, false)), 422, "row 50"},
-        {"a tile that is none", ReplayCarryingMap(badTile, RunOn(good, 1, false)), 422, "row 0, column 5: '~' is not a tile"},
-        {"a short row", ReplayCarryingMap(shortRow, RunOn(good, 1, false)), 422, "row 0: 99 characters"},
-        {"a huge map", ReplayCarryingMap(good + std::string(70000, ' '), RunOn(good, 1, false)), 422, "larger than 64 kB"},
-        {"a binary map", ReplayCarryingMap(std::string("A\0B", 3), RunOn(good, 1, false)), 422, "binary, not a map"},
-        {"a map cut short", ReplayCarryingMap(good, "").substr(0, 50), 400, "cut short"},
+        {"fifty rows", WithMapPart(RunOn(good, 1, false), fewRows), 422, "row 50"},
+        {"a tile that is none", WithMapPart(RunOn(good, 1, false), badTile), 422, "row 0, column 5: '~' is not a tile"},
+        {"a short row", WithMapPart(RunOn(good, 1, false), shortRow), 422, "row 0: 99 characters"},
+        {"a huge map", WithMapPart(RunOn(good, 1, false), good + std::string(70000, ' ')), 400, "a map holds 1 to 65536"},
+        {"a binary map", WithMapPart(RunOn(good, 1, false), std::string("A\0B", 3)), 422, "binary, not a map"},
+        {"a map cut short", CutShort(WithMapPart(RunOn(good, 1, false), good), 50), 400, "within its map"},
         {"no map at all", RunOn(good, 1, false), 422, "shipped map"},
-        {"a run on another map", ReplayCarryingMap(MapText(2), RunOn(good, 1, false)), 422, "not recorded on the map"},
+        {"a run on another map", WithMapPart(RunOn(good, 1, false), MapText(2)), 422, "not recorded on the map"},
         {"the bot's mark", RunOn(good, 1, true, ReplayFlagBot), 422, "bot's mark"},
-        {"not a replay", ReplayCarryingMap(good, "nonsense"), 400, "not a replay"},
+        {"not a replay", "QRPL nonsense", 400, "not a replay"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -407,6 +409,36 @@ TEST_P(MapsTest, AFeaturedMapKeepsItsBoardForItsTime) {
     EXPECT_EQ(Board(MapBoardKey("all", mapId)).size(), 3u);
 }
 
+// The verifier plays the server's copy of the map, never the one the file brought; a carried
+// run is played on its new map.
+TEST_P(MapsTest, TheVerifierGetsTheServersCopyOfTheMap) {
+    std::string brought = MapText(1) + "description: brought by the sender\n";
+    std::string stored = MapText(1) + "description: the server's\n";
+    ASSERT_EQ(IdentityOf(brought), IdentityOf(stored));  // the same map: only its words differ
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool carried;
+    } cases[] = {
+        {"a run carrying its map", RunOn(brought, 1), false},
+        {"a run carrying none", RunOn(brought, 1, false), false},
+        {"a run of an older version", RunOn(MapText(2), 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunClaim claim = {1, "t", 10, c.bytes, stored, c.carried};
+        std::string input = VerifierInput(claim), map, why;
+        ASSERT_EQ(CarriedMap(input, &map, &why), 1) << why;
+        EXPECT_EQ(map, stored);
+        ReplayFile file;
+        char text[160];
+        ASSERT_TRUE(ParseReplay((const uint8_t*)input.data(), input.size(), &file, text, sizeof text)) << text;
+        EXPECT_EQ(MapIdentityText(file.header.courseHash), IdentityOf(stored));
+    }
+    RunClaim shipped = {1, "t", 10, won, "", false};
+    EXPECT_EQ(VerifierInput(shipped), won);  // the shipped map's runs go as they are
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MapsTest, ::testing::ValuesIn(Backends()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
@@ -428,24 +460,6 @@ TEST(Medals, TheRuleAndTheMedalATimeEarns) {
     EXPECT_LT(shipped.authorMs, shipped.goldMs);
     EXPECT_LT(shipped.goldMs, shipped.silverMs);
     EXPECT_LT(shipped.silverMs, shipped.bronzeMs);
-}
-
-TEST(MapFacts, TheVerifiersInputCarriesTheServersMapAndNothingElse) {
-    RunClaim shipped = {1, "t", 10, "replay bytes", "", false};
-    std::string map, replay;
-    bool carried = true;
-    ASSERT_TRUE(ReadVerifierInput(VerifierInput(shipped), &map, &carried, &replay));
-    EXPECT_EQ(replay, "replay bytes");
-    EXPECT_TRUE(map.empty());
-    EXPECT_FALSE(carried);
-    RunClaim onMap = {1, "t", 10, "replay bytes", MapText(3), true};
-    std::string input = VerifierInput(onMap);
-    ASSERT_TRUE(ReadVerifierInput(input, &map, &carried, &replay));
-    EXPECT_EQ(map, MapText(3));
-    EXPECT_EQ(replay, "replay bytes");
-    EXPECT_TRUE(carried);
-    for (size_t cut : {size_t(5), size_t(9), size_t(100)})
-        EXPECT_FALSE(ReadVerifierInput(input.substr(0, cut), &map, &carried, &replay)) << cut;
 }
 
 TEST(MapFacts, IdentityIsTheRowsAsTheGameReadsThem) {

@@ -174,9 +174,13 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
     return (bool)out;
 }
 
-std::string Fixture(const std::string& name) {
+std::string FixturesDir() {
     const char* dir = getenv("QUORB_RECORDS_FIXTURES");
-    return dir ? ReadBytes(std::string(dir) + "/" + name + ".qreplay") : std::string();
+    return dir ? dir : "";
+}
+
+std::string Fixture(const std::string& name) {
+    return FixturesDir().empty() ? std::string() : ReadBytes(FixturesDir() + "/" + name + ".qreplay");
 }
 
 std::string StandIn(const std::string& mode) {
@@ -242,13 +246,20 @@ uint64_t TestMapCourseHash(const std::string& map) {
     return strtoull(checked.identity.c_str(), nullptr, 16);
 }
 
+std::string WithMapPart(const std::string& replay, const std::string& map) {
+    std::string carrying = WithHeader(replay, [](ReplayHeader* h) { h->flags |= ReplayFlagMap; });
+    std::string part(ReplayMapPartBytes + map.size(), '\0');
+    WriteReplayMapPart((const uint8_t*)map.data(), (uint32_t)map.size(), (uint8_t*)&part[0]);
+    return carrying + part;
+}
+
 std::string RunOnMap(const std::string& won, const std::string& map, int bestTimeMs, bool carry, uint16_t flags) {
     std::string replay = WithHeader(won, [&](ReplayHeader* h) {
         h->courseHash = TestMapCourseHash(map);
         h->bestTimeMs = bestTimeMs;
         h->flags = flags;
     });
-    return carry ? ReplayCarryingMap(map, replay) : replay;
+    return carry ? WithMapPart(replay, map) : replay;
 }
 
 bool RunsCanRank() {

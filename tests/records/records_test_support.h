@@ -50,6 +50,8 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output);
 int StopServer(ServerProcess* server, int signal);
 // Whether the process is still running.
 bool ServerRunning(const ServerProcess& server);
+// The folder of the suite's recorded fixtures; empty when the suite did not record them.
+std::string FixturesDir();
 // A recorded replay from the suite's fixtures ("won-1", "left-3", ...); empty when missing.
 std::string Fixture(const std::string& name);
 // A file's bytes; empty when it cannot be read.
@@ -75,6 +77,9 @@ bool UseMapFacts();
 std::string TestMap(int variant);
 // The course hash the server keys a map by.
 uint64_t TestMapCourseHash(const std::string& map);
+// A replay with a map part carrying `map` (any bytes) after its result, as the game writes one
+// played on another map than the shipped one.
+std::string WithMapPart(const std::string& replay, const std::string& map);
 // A copy of a won replay recorded (by its header) on `map` with `bestTimeMs` telling files apart
 // (the "maps" stand-in verifier passes it with that time), carrying the map when `carry` is set.
 std::string RunOnMap(const std::string& won, const std::string& map, int bestTimeMs, bool carry = true,

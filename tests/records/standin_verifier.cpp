@@ -4,8 +4,8 @@
 // "valid" reads the file and passes it at once with a time made from its bytes (for load), and
 // "slow" does the same after a verification far longer than a short lease, and "held" passes it
 // the same way but held for review, with markup in its reason; "maps" passes a run on the map the
-// server gave it with the time its header's best time holds, naming the map's first row, and
-// fails a run carried over from another version whose time is odd.
+// run carries with the time its header's best time holds, naming the map's first row, and fails
+// an odd time on a map that says it is strict.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,19 +62,15 @@ static unsigned U32At(const std::string& bytes, size_t at) {
     return value;
 }
 
-// The server's envelope (QVIN, carried flag, map) and the file's own carried map (QMAP) taken off.
-static int PassOnMap(std::string bytes) {
-    std::string map;
-    bool carried = false;
-    if (bytes.compare(0, 4, "QVIN") == 0) {
-        carried = bytes[4] != 0;
-        map = bytes.substr(9, U32At(bytes, 5));
-        bytes = bytes.substr(9 + map.size());
-    }
-    if (bytes.compare(0, 4, "QMAP") == 0) bytes = bytes.substr(8 + U32At(bytes, 4));
+// Passes a run with the time its header's best time holds, naming the first row of the map it
+// carries (after the header, frames, hashes and result); an odd time fails on a map whose words
+// say "description: strict", as a run carried to a version it does not play the same on.
+static int PassOnMap(const std::string& bytes) {
+    size_t mapAt = 224 + U32At(bytes, 204) + 8 * (size_t)U32At(bytes, 208) + 9;
+    std::string map = bytes.size() > mapAt + 8 && bytes.compare(mapAt, 4, "QMAP") == 0 ? bytes.substr(mapAt + 8) : "";
     unsigned time = U32At(bytes, 196);
     std::string row = map.substr(0, map.find('\n'));
-    if (carried && time % 2) {
+    if (time % 2 && map.find("description: strict") != std::string::npos) {
         printf("{\"state\":\"invalid\",\"verdict\":\"invalid: plays otherwise on %s\"}\n", row.c_str());
         return 1;
     }
