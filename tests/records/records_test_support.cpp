@@ -216,6 +216,12 @@ std::string WithHeader(const std::string& replay, const std::function<void(Repla
     return copy;
 }
 
+std::string WithCarriedMap(const std::string& replay) {
+    std::string map;
+    for (int row = 0; row < 100; row++) map += std::string(100, 'A') + "\n";
+    return WithMapPart(WithHeader(replay, [](ReplayHeader* header) { header->courseHash ^= 1; }), map + "name: Grass\n");
+}
+
 std::string VariantOf(const std::string& replay, int variant) {
     return WithHeader(replay, [variant](ReplayHeader* header) { header->bestTimeMs = 1000000 + variant; });
 }

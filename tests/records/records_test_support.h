@@ -84,6 +84,9 @@ std::string WithMapPart(const std::string& replay, const std::string& map);
 // (the "maps" stand-in verifier passes it with that time), carrying the map when `carry` is set.
 std::string RunOnMap(const std::string& won, const std::string& map, int bestTimeMs, bool carry = true,
                      uint16_t flags = 0);
+// The replay as if played on another map, which it then carries after its result: a map of
+// grass, named for it, and a course hash that is not this game's.
+std::string WithCarriedMap(const std::string& replay);
 // Whether the bot's replays can rank: the server takes format version 2 on.
 bool RunsCanRank();
 

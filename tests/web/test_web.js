@@ -728,6 +728,7 @@ async function Main() {
         // Replays: the same files judged alike by both builds, a run from the page, a desktop run
         // watched in the page.
         await ReplayScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, nodeReplay: Options.nodeReplay,
+                                nodeAutoplay: Options.nodeAutoplay,
                                 folder: DesktopFolder(), ClickGamePixel, MoveToGamePixel, ClickElement, WaitFrames,
                                 WaitForDownload, WaitForMenu, EnsureGame }, server);
         // The board: runs sent from the page to a records server of the test's own, which serves the page too.
