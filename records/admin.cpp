@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "boards.h"
+#include "map_store.h"
 #include "pages.h"
 #include "players.h"
 #include "verifier.h"
@@ -80,7 +81,9 @@ static const char AdminUsage[] =
     "  runs [--standing S] [--name N] [--limit K]   valid won runs, newest first\n"
     "  approve ID | reject ID --reason TEXT | hide ID --reason TEXT | restore ID\n"
     "  ban NAME --reason TEXT | unban NAME\n"
-    "  log [--limit K]                              the audit trail, newest first";
+    "  log [--limit K]                              the audit trail, newest first\n"
+    "  maps                                         reported maps, most reported first\n"
+    "  hide-map ID --reason TEXT | restore-map ID | feature-day ID | feature-week ID";
 
 // The words after the verb: its one target and its options.
 struct AdminWords {
@@ -124,7 +127,9 @@ static bool ReadAdminWords(int argc, char** argv, AdminWords* w, std::string* wh
         else return *why = "one target only: " + word + " is one too many", false;
     }
     if (w->db.empty()) return *why = "--db URL is needed", false;
-    static const char* const Verbs[] = {"runs", "log", "approve", "reject", "hide", "restore", "ban", "unban"};
+    static const char* const Verbs[] = {"runs",     "log",         "approve",     "reject",      "hide",        "restore",
+                                        "ban",      "unban",       "maps",        "hide-map",    "restore-map", "feature-day",
+                                        "feature-week"};
     bool known = false;
     for (const char* verb : Verbs) known = known || w->verb == verb;
     if (!known) return *why = AdminUsage, false;
@@ -178,6 +183,26 @@ static int ActionCommand(Storage* storage, const AdminWords& w) {
     return Say(outcome.status == ModerationDone ? 0 : 1, outcome.message);
 }
 
+static int ReportedMapsCommand(Storage* storage) {
+    std::vector<ReportedMap> maps;
+    if (!ListReportedMaps(storage, MaxAdminList, &maps)) return Say(1, "The database failed.");
+    for (const ReportedMap& r : maps)
+        printf("%lld\t%s\t%s\t%lld reports%s\n", r.map.id, r.map.name.c_str(), r.map.author.c_str(), r.reports,
+               r.map.hidden ? "\thidden" : "");
+    return Say(0, std::to_string(maps.size()) + " reported maps");
+}
+
+// A map's verbs: hide-map, restore-map, feature-day, feature-week.
+static int MapActionCommand(Storage* storage, const AdminWords& w) {
+    std::string verb = w.verb == "hide-map" ? "hide" : w.verb == "restore-map" ? "restore" : w.verb, why;
+    ModerationAction action = {verb, 0, "", w.actor, w.reason, "", UtcNowMs()};
+    if (w.target.empty() || !ReadRunNumber(w.target, &action.runId)) return Say(2, w.verb + " needs a map's ID");
+    if (!CheckReason(w.reason, verb == "hide", &why)) return Say(2, why);
+    ModerationOutcome outcome;
+    ModerateMap(storage, action, &outcome);
+    return Say(outcome.status == ModerationDone ? 0 : 1, outcome.message);
+}
+
 int AdminMain(int argc, char** argv) {
     AdminWords words;
     std::string why;
@@ -185,9 +210,12 @@ int AdminMain(int argc, char** argv) {
     if (!ReadAdminWords(argc, argv, &words, &why)) return Say(2, why);
     Storage* storage = nullptr;
     if (!OpenStorage(words.db, 1, true, &storage, &why)) return Say(1, why);
-    int status = words.verb == "runs" ? ListRunsCommand(storage, words)
-                 : words.verb == "log" ? LogCommand(storage, words)
-                                       : ActionCommand(storage, words);
+    bool onMap = words.verb.find('-') != std::string::npos;
+    int status = words.verb == "runs"   ? ListRunsCommand(storage, words)
+                 : words.verb == "log"  ? LogCommand(storage, words)
+                 : words.verb == "maps" ? ReportedMapsCommand(storage)
+                 : onMap                ? MapActionCommand(storage, words)
+                                        : ActionCommand(storage, words);
     CloseStorage(storage);
     return status;
 }

@@ -21,6 +21,7 @@
 #include "remeasure.h"
 #include "run_stats_backfill.h"
 #include "replay/recorder.h"
+#include "map_facts.h"
 #include "replay/world_facts.h"
 #include "routes.h"
 #include "storage.h"
@@ -52,6 +53,18 @@ static bool ReadGameFacts(const std::string& media, GameFacts* facts) {
 }
 
 static bool Executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+// The server goes on from the folder holding Media/, as its verifiers do: the maps' checker,
+// identity and pictures read the masks and tiles there. The paths read later are made whole
+// first (the database's files are open already).
+static bool RunFromMedia(const char* realMedia, RecordsOptions* options, std::string* why) {
+    char site[PATH_MAX];
+    if (!options->site.empty() && realpath(options->site.c_str(), site)) options->site = site;
+    options->media = realMedia;
+    if (chdir(realMedia) != 0) return *why = std::string("cannot work from ") + realMedia, false;
+    if (!OpenMapFacts(why)) return *why = "cannot check maps with the media in " + options->media + ": " + *why, false;
+    return true;
+}
 
 // SIGINT and SIGTERM stop the server; the workers finish the verifications they hold.
 static void StopOnSignals(httplib::Server* server) {
@@ -98,6 +111,7 @@ int main(int argc, char** argv) {
     // only so many to give.
     int connections = options.workers + (options.threads < 8 ? options.threads : 8) + 1;
     if (!OpenStorage(options.db, connections, true, &storage, &why)) return Fail(why);
+    if (!RunFromMedia(realMedia, &options, &why)) return Fail(why);
     httplib::Server server;
     ApplyServerLimits(&server, options);
     int port = options.listenPort;

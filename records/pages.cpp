@@ -47,6 +47,8 @@ static const char PageStyle[] =
     "a{color:#f0b84a}table{border-collapse:collapse;width:100%}th,td{padding:.3em .6em;text-align:left}"
     "tr:nth-child(even){background:#22252a}.n{text-align:right;font-variant-numeric:tabular-nums}"
     "nav a{margin-right:1em}nav a.here{font-weight:bold;color:#fff;text-decoration:none}"
+    ".maps{display:flex;flex-wrap:wrap;gap:1em;padding:0;list-style:none}.maps li{width:14em}"
+    ".maps img,.map img{image-rendering:pixelated;width:100%;height:auto}.featured{border:1px solid #f0b84a;padding:.5em}"
     ".rules{font-size:.9em;color:#b8b4a8}";
 
 const char* BoardPageStyle() { return PageStyle; }
@@ -59,10 +61,10 @@ static std::string Navigation(int current) {
         html += "<a href=\"/board/" + std::string(BoardName(board)) + "\"" + (board == current ? " class=\"here\"" : "") +
                 ">" + BoardTitles[board] + "</a>";
     }
-    return html + "</nav>\n";
+    return html + "<a href=\"/maps\">Maps</a></nav>\n";
 }
 
-static std::string Row(const BoardRow& row) {
+std::string BoardRowHtml(const BoardRow& row) {
     std::string run = std::to_string(row.runId);
     return "<tr><td class=\"n\">" + std::to_string(row.rank) + "</td><td><a href=\"/players/" + HtmlEscape(row.name) +
            "\">" + HtmlEscape(row.name) + "</a></td><td class=\"n\"><a href=\"/runs/" + run + "\">" +
@@ -96,6 +98,10 @@ static const char FairRules[] =
     "<li>While playing a run again the server measures its input against what hands do: %s "
     "A run past a limit is kept and verified, but held for review: it is on no board until a moderator "
     "has watched it and approved it. The measures pick runs to look at; they prove nothing by themselves.</li>"
+    "<li>Players' maps: a map is published only by its author's won run on it, played again here and ranked; "
+    "its time is the map's author time, and gold, silver and bronze are 110%%, 125%% and 150%% of it, rounded up "
+    "to the second. A run with the bot's mark never publishes a map. Runs on a map are played on this server's "
+    "own copy of it and ranked on its own boards.</li>"
     "<li>Moderators approve held runs, reject or hide a run with a reason (restore brings it back), and ban "
     "a name: all its runs leave the boards and it can send no more. Every action is kept in an audit "
     "trail with its reason, and nothing is deleted.</li>"
@@ -116,19 +122,22 @@ std::string FairRulesHtml() {
     return html;
 }
 
+std::string PageHead(const std::string& title) {
+    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><link rel=\"icon\" href=\"data:,\">"
+           "<title>Quorb Records: " + HtmlEscape(title) + "</title><style>" + PageStyle +
+           "</style></head><body>\n<h1>Quorb Records</h1>\n";
+}
+
 std::string BoardPageHtml(const BoardPageView& view) {
     std::string title = std::string(BoardTitles[view.board]) + (view.board == BoardAll || view.board == BoardBots ? "" : " (" + view.period + ")");
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><link rel=\"icon\" href=\"data:,\">"
-                       "<title>Quorb Records: " + HtmlEscape(title) + "</title><style>" + PageStyle +
-                       "</style></head><body>\n<h1>Quorb Records</h1>\n" + Navigation(view.board) +
-                       "<h2>" + HtmlEscape(title) + "</h2>\n";
+    std::string html = PageHead(title) + Navigation(view.board) + view.featured + "<h2>" + HtmlEscape(title) + "</h2>\n";
     if (view.rows.empty()) {
         html += "<p>No verified runs on this board yet.</p>\n";
     } else {
         html += "<table><thead><tr><th class=\"n\">Rank</th><th>Name</th><th class=\"n\">Time</th>"
                 "<th class=\"n\">Kills</th><th>Date</th><th></th></tr></thead><tbody>\n";
-        for (const BoardRow& row : view.rows) html += Row(row);
+        for (const BoardRow& row : view.rows) html += BoardRowHtml(row);
         html += "</tbody></table>\n";
     }
     return html + Paging(view) + FairRulesHtml() + "<p><a href=\"/play/\">Play Quorb</a></p></body></html>\n";

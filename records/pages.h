@@ -13,6 +13,7 @@ struct BoardPageView {
     std::vector<BoardRow> rows;
     int page;            // 1-based
     bool hasNext;        // a row exists beyond this page
+    std::string featured = "";  // the featured map's note, shown first (HTML); empty for none
 };
 
 // Text made safe inside HTML elements and quoted attributes.
@@ -23,6 +24,10 @@ std::string RunTimeText(int timeMs);
 std::string UtcDateText(long long utcMs);
 // The ISO 8601 form the API gives: "2026-12-16T05:11:35Z".
 std::string UtcIsoText(long long utcMs);
+// A page's start: its head, style and heading.
+std::string PageHead(const std::string& title);
+// One board row with its Watch and Race links.
+std::string BoardRowHtml(const BoardRow& row);
 // The whole page.
 std::string BoardPageHtml(const BoardPageView& view);
 // A board's title: "All time", "This month", ...

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "boards.h"
+#include "map_facts.h"
 #include "players.h"
 #include "rate_limit.h"
 #include "run_stats_store.h"
@@ -49,7 +50,7 @@ static void VerifyClaimed(const QueueSetup& setup, const RunClaim& claim, std::a
     keeper.verified = false;
     keeper.beatMs = beatMs;
     std::thread renewing(KeepClaim, &setup, &claim, &keeper);
-    RunVerifier(setup.verifier, claim.bytes, claim.frames, result);
+    RunVerifier(setup.verifier, VerifierInput(claim), claim.frames, result);
     {
         std::lock_guard<std::mutex> hold(keeper.lock);
         keeper.verified = true;

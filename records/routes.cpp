@@ -12,6 +12,9 @@
 
 #include "admin.h"
 #include "boards.h"
+#include "map_pages.h"
+#include "map_routes.h"
+#include "map_store.h"
 #include "pages.h"
 #include "run_stats_routes.h"
 #include "players.h"
@@ -73,7 +76,7 @@ void SendError(Response& res, int status, const std::string& why, int retryAfter
     SendJson(res, status, {{"error", why}});
 }
 
-static const char* DefaultError(int status) {
+const char* DefaultError(int status) {
     switch (status) {
     case 400: return "The request is malformed.";
     case 404: return "There is nothing at this address.";
@@ -162,7 +165,7 @@ static nlohmann::json RunJson(RecordsContext* context, const RunRecord& run) {
 
 // Reads the body as it arrives, stopping at the size limit or when the sender is too slow.
 // Returns 0 when read whole, else the status to refuse with.
-static int ReadBody(const httplib::ContentReader& reader, std::string* body) {
+int ReadBody(const httplib::ContentReader& reader, std::string* body) {
     double started = SteadySeconds();
     int refusal = 0;
     bool whole = reader([&](const char* data, size_t length) {
@@ -174,27 +177,37 @@ static int ReadBody(const httplib::ContentReader& reader, std::string* body) {
     return refusal ? refusal : whole ? 0 : 400;
 }
 
-static void PostRun(RecordsContext* context, const Request& req, Response& res, const httplib::ContentReader& reader) {
-    if (RateLimited(&context->submitsByAddress, ClientAddress(context, req), res)) return;
+bool ReadReplayPost(RecordsContext* context, const Request& req, Response& res, const httplib::ContentReader& reader,
+                    RateLimiter* byAddress, RateLimiter* byName, std::string* body) {
+    if (RateLimited(byAddress, ClientAddress(context, req), res)) return false;
     std::string name = req.get_param_value("name");
-    if (ValidPlayerName(name) && RateLimited(&context->submitsByName, PlayerNameKey(name), res)) return;
+    if (ValidPlayerName(name) && RateLimited(byName, PlayerNameKey(name), res)) return false;
     std::string type = req.get_header_value("Content-Type");
     if (!type.empty() && type.compare(0, 24, "application/octet-stream") != 0)
-        return SendError(res, 415, "The body must be sent as application/octet-stream.");
-    Submission submission = {name, req.get_header_value("Authorization"), std::string(), UtcNowMs()};
-    int refusal = ReadBody(reader, &submission.bytes);
-    if (refusal) {
-        res.set_header("Connection", "close");
-        return SendError(res, refusal, DefaultError(refusal));
-    }
-    SubmissionAnswer answer;
-    Submit(context->storage, context->facts, context->options.queueMax, submission, &answer);
+        return SendError(res, 415, "The body must be sent as application/octet-stream."), false;
+    int refusal = ReadBody(reader, body);
+    if (!refusal) return true;
+    res.set_header("Connection", "close");
+    SendError(res, refusal, DefaultError(refusal));
+    return false;
+}
+
+void SendSubmissionAnswer(RecordsContext* context, Response& res, const SubmissionAnswer& answer) {
     if (answer.retryAfter > 0) res.set_header("Retry-After", std::to_string(answer.retryAfter));
     if (answer.status == 202) {
         res.set_header("Location", answer.body["url"].get<std::string>());
         WakeQueue(context->queue);
     }
     SendJson(res, answer.status, answer.body);
+}
+
+static void PostRun(RecordsContext* context, const Request& req, Response& res, const httplib::ContentReader& reader) {
+    Submission submission = {req.get_param_value("name"), req.get_header_value("Authorization"), std::string(), UtcNowMs()};
+    if (!ReadReplayPost(context, req, res, reader, &context->submitsByAddress, &context->submitsByName, &submission.bytes))
+        return;
+    SubmissionAnswer answer;
+    Submit(context->storage, context->facts, context->options.queueMax, submission, &answer);
+    SendSubmissionAnswer(context, res, answer);
 }
 
 bool ReadRunId(const Request& req, long long* runId) {
@@ -210,7 +223,9 @@ static void GetRun(RecordsContext* context, const Request& req, Response& res) {
     int found = ReadRunId(req, &runId) ? FindRun(context->storage, runId, &run) : 0;
     if (found < 0) return SendError(res, 503, "The database is not answering; try again later.", 5);
     if (!found) return SendError(res, 404, "There is no run with that number.");
-    SendJson(res, 200, RunJson(context, run));
+    nlohmann::json body = RunJson(context, run);
+    AddRunMapFields(context->storage, run, &body);
+    SendJson(res, 200, body);
 }
 
 static void GetReplay(RecordsContext* context, const Request& req, Response& res) {
@@ -256,13 +271,14 @@ static void GetBoard(RecordsContext* context, const Request& req, Response& res)
     if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     int board;
     std::string period;
-    if (!ReadBoardAndPeriod(req, res, &board, &period)) return;
+    long long mapId = 0;
+    if (!ReadBoardAndPeriod(req, res, &board, &period) || !ReadBoardMap(context, req, res, board, &mapId)) return;
     long long offset = 0, limit = 0;
     if (!QueryNumber(req, "offset", 0, MaxOffset, 0, &offset) ||
         !QueryNumber(req, "limit", 1, MaxBoardLimit, DefaultBoardLimit, &limit))
         return SendError(res, 400, "offset must be a whole number from 0 and limit one from 1 to 100.");
     std::vector<BoardRow> rows;
-    if (!ReadBoard(context->storage, BoardName(board), period, offset, (int)limit, &rows))
+    if (!ReadBoard(context->storage, MapBoardKey(BoardName(board), mapId), period, offset, (int)limit, &rows))
         return SendError(res, 503, "The database is not answering; try again later.", 5);
     SendBoard(res, board, period, rows);
 }
@@ -271,17 +287,18 @@ static void GetAround(RecordsContext* context, const Request& req, Response& res
     if (RateLimited(&context->readsByAddress, ClientAddress(context, req), res)) return;
     int board;
     std::string period, name = req.matches[2];
-    long long span = 0, rank = 0;
-    if (!ReadBoardAndPeriod(req, res, &board, &period)) return;
+    long long span = 0, rank = 0, mapId = 0;
+    if (!ReadBoardAndPeriod(req, res, &board, &period) || !ReadBoardMap(context, req, res, board, &mapId)) return;
+    std::string key = MapBoardKey(BoardName(board), mapId);
     if (!QueryNumber(req, "span", 0, MaxSpan, DefaultSpan, &span))
         return SendError(res, 400, "span must be a whole number from 0 to 50.");
     if (!ValidPlayerName(name)) return SendError(res, 404, "There is no player of that name.");
     PlayerRecord player;
     int found = FindPlayer(context->storage, PlayerNameKey(name), &player);
-    if (found > 0) found = PlayerRank(context->storage, BoardName(board), period, player.id, &rank);
+    if (found > 0) found = PlayerRank(context->storage, key, period, player.id, &rank);
     std::vector<BoardRow> rows;
     long long offset = rank - 1 - span < 0 ? 0 : rank - 1 - span;
-    if (found > 0 && !ReadBoard(context->storage, BoardName(board), period, offset, (int)(2 * span + 1), &rows)) found = -1;
+    if (found > 0 && !ReadBoard(context->storage, key, period, offset, (int)(2 * span + 1), &rows)) found = -1;
     if (found < 0) return SendError(res, 503, "The database is not answering; try again later.", 5);
     if (!found) return SendError(res, 404, "That player has no run on this board.");
     SendBoard(res, board, period, rows);
@@ -299,6 +316,7 @@ static void GetBoardPage(RecordsContext* context, const Request& req, Response& 
         return SendError(res, 503, "The database is not answering; try again later.", 5);
     view.hasNext = view.rows.size() > (size_t)PageRows;
     if (view.hasNext) view.rows.pop_back();
+    view.featured = FeaturedNoteHtml(context->storage);
     res.set_content(BoardPageHtml(view), "text/html; charset=utf-8");
 }
 
@@ -308,7 +326,7 @@ static const size_t MaxAdminBodyBytes = 4096;
 
 // Whether the request carries the moderators' token (compared in constant time); false with the
 // refusal sent. Every try counts against the address's rate, right or wrong.
-static bool AdminAllowed(RecordsContext* context, const Request& req, Response& res) {
+bool AdminAllowed(RecordsContext* context, const Request& req, Response& res) {
     if (RateLimited(&context->adminByAddress, req.remote_addr, res)) return false;
     std::string token = BearerKey(req.get_header_value("Authorization"));
     if (!token.empty() && PlayerKeyMatches(token, context->adminTokenHash)) return true;
@@ -365,7 +383,7 @@ static void GetAdminLog(RecordsContext* context, const Request& req, Response& r
 
 // The action's body: {"reason": TEXT, "actor": NAME, "standing": what the moderator saw}, each
 // optional; false with the refusal sent.
-static bool ReadAdminBody(const Request& req, Response& res, ModerationAction* action) {
+bool ReadAdminBody(const Request& req, Response& res, ModerationAction* action) {
     if (req.body.size() > MaxAdminBodyBytes) return SendError(res, 413, "The body is larger than 4 kB."), false;
     nlohmann::json body = req.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(req.body, nullptr, false);
     if (!body.is_object()) return SendError(res, 400, "The body must be a JSON object."), false;
@@ -383,7 +401,7 @@ static bool ReadAdminBody(const Request& req, Response& res, ModerationAction* a
     return true;
 }
 
-static void SendOutcome(Response& res, const ModerationOutcome& outcome) {
+void SendOutcome(Response& res, const ModerationOutcome& outcome) {
     if (outcome.status != ModerationDone) return SendError(res, ModerationHttpStatus(outcome.status), outcome.message);
     SendJson(res, 200, {{"ok", true}, {"before", outcome.before}, {"after", outcome.after}, {"message", outcome.message}});
 }
@@ -497,6 +515,8 @@ std::string RouteOf(const std::string& method, const std::string& path) {
         {"/livez", "/livez"},             {"/readyz", "/readyz"},
     };
     if (path == "/api/runs") return method + " /api/runs";
+    std::string mapRoute = MapRouteOf(path);
+    if (!mapRoute.empty()) return method + " " + mapRoute;
     for (const auto& entry : Prefixes) {
         if (path.compare(0, strlen(entry.prefix), entry.prefix) != 0) continue;
         std::string route = entry.route;
@@ -510,6 +530,7 @@ std::string RouteOf(const std::string& method, const std::string& path) {
     return method + " other";
 }
 
+
 static void InstallAdminRoutes(httplib::Server* server, RecordsContext* c) {
     SetRateLimit(&c->adminByAddress, 240, 60);
     server->Get("/api/admin/runs", [c](const Request& req, Response& res) { Guarded(res, [&] { GetAdminRuns(c, req, res); }); });
@@ -519,6 +540,7 @@ static void InstallAdminRoutes(httplib::Server* server, RecordsContext* c) {
                  [c](const Request& req, Response& res) { Guarded(res, [&] { PostAdminRun(c, req, res); }); });
     server->Post("/api/admin/names/([^/]+)/(ban|unban)",
                  [c](const Request& req, Response& res) { Guarded(res, [&] { PostAdminName(c, req, res); }); });
+    InstallMapAdminRoutes(server, c);
     server->Get("/admin", [](const Request& req, Response& res) { Guarded(res, [&] { GetAdminPage(req, res); }); });
     server->Get("/admin/admin.js", [](const Request& req, Response& res) { Guarded(res, [&] { GetAdminPage(req, res); }); });
 }
@@ -531,6 +553,7 @@ void InstallRoutes(httplib::Server* server, RecordsContext* context) {
     server->Post("/api/runs", [c](const Request& req, Response& res, const httplib::ContentReader& reader) {
         Guarded(res, [&] { PostRun(c, req, res, reader); });
     });
+    InstallMapRoutes(server, c);
     server->Get("/api/runs/(\\d+)", [c](const Request& req, Response& res) { Guarded(res, [&] { GetRun(c, req, res); }); });
     server->Get("/api/runs/(\\d+)/replay",
                 [c](const Request& req, Response& res) { Guarded(res, [&] { GetReplay(c, req, res); }); });

@@ -3,11 +3,14 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <string>
 
 #include "boards.h"
+#include "map_store.h"
 #include "players.h"
 #include "run_stats_store.h"
+#include "storage_core.h"
 
 // The schema, one numbered step after another; a database records the steps it has taken.
 // {ID} and {BYTES} become each back end's own words for a growing key and a file's bytes.
@@ -52,6 +55,8 @@ static const char* const Migrations[] = {
     "CREATE INDEX runs_by_player ON runs (player_id, id);"
     "CREATE INDEX runs_to_measure ON runs (measure_due_ms) WHERE measure_due_ms IS NOT NULL;",
     RUN_STATS_MIGRATION,
+    // 5: the players' maps, their boards, reports and the featured map (map_store.cpp).
+    MapsSchema(),
 };
 static const int MigrationCount = sizeof Migrations / sizeof Migrations[0];
 
@@ -84,21 +89,15 @@ enum Statement {
     "SELECT runs.id, runs.player_id, players.name, runs.state, runs.verdict, runs.outcome, runs.time_ms,"  \
     " runs.kills, runs.frames, runs.accepted_ms, runs.sha256, COALESCE(runs.daily_day, ''),"              \
     " runs.verifications, COALESCE(runs.standing, ''), COALESCE(runs.reason, ''),"                          \
-    " CASE WHEN players.ban_reason IS NULL THEN 0 ELSE 1 END, COALESCE(players.ban_reason, '')"           \
+    " CASE WHEN players.ban_reason IS NULL THEN 0 ELSE 1 END, COALESCE(players.ban_reason, ''),"          \
+    " COALESCE(runs.map_id, 0)"                                                                            \
     " FROM runs JOIN players ON players.id = runs.player_id"
 #define CLAIM_CANDIDATE                                                                                       \
     "SELECT id FROM runs WHERE state = 'queued' OR (state = 'verifying' AND lease_until_ms < ?)"          \
     " ORDER BY id LIMIT 1"
 #define CLAIM_UPDATE "UPDATE runs SET state = 'verifying', lease_until_ms = ?, claim = ? WHERE id = ("
-#define CLAIM_RETURNING ") RETURNING id, frames, sha256"
+#define CLAIM_RETURNING ") RETURNING id, frames, sha256, COALESCE(map_id, 0), COALESCE(carried_from, 0)"
 
-// What differs between the back ends: how a writing transaction starts, and how a claim skips
-// the rows other servers are claiming at that moment.
-struct StatementText {
-    const char* sqlite;
-    const char* postgres;  // null: the same as SQLite's
-    bool binaryResult;     // its one column is a file's bytes
-};
 
 static const StatementText Statements[StatementCount] = {
     {"BEGIN IMMEDIATE", "BEGIN", false},
@@ -109,8 +108,8 @@ static const StatementText Statements[StatementCount] = {
      nullptr, false},
     {"INSERT INTO players (name, name_key, key_hash, created_ms) VALUES (?, ?, ?, ?) RETURNING id", nullptr, false},
     {"INSERT INTO replays (sha256, bytes) VALUES (?, ?) ON CONFLICT (sha256) DO NOTHING", nullptr, false},
-    {"INSERT INTO runs (player_id, sha256, state, frames, accepted_ms, day, month, daily_day)"
-     " VALUES (?, ?, 'queued', ?, ?, ?, ?, ?) RETURNING id",
+    {"INSERT INTO runs (player_id, sha256, state, frames, accepted_ms, day, month, daily_day, map_id, carried_from)"
+     " VALUES (?, ?, 'queued', ?, ?, ?, ?, ?, ?, ?) RETURNING id",
      nullptr, false},
     {RUN_COLUMNS " WHERE runs.id = ?", nullptr, false},
     {RUN_COLUMNS " WHERE runs.sha256 = ?", nullptr, false},
@@ -124,7 +123,7 @@ static const StatementText Statements[StatementCount] = {
     {"UPDATE runs SET state = ?, verdict = ?, outcome = ?, time_ms = ?, kills = ?, verify_ms = ?, standing = ?,"
      " reason = ?, hold_reason = ?, verifications = verifications + 1, claim = ''"
      " WHERE id = ? AND state = 'verifying' AND claim = ?"
-     " RETURNING player_id, accepted_ms, day, month, COALESCE(daily_day, '')",
+     " RETURNING player_id, accepted_ms, day, month, COALESCE(daily_day, ''), COALESCE(map_id, 0)",
      nullptr, false},
     // Writers of one board take turns: on SQLite every writer does already.
     {"SELECT ?", "SELECT pg_advisory_xact_lock(hashtext(?))", false},
@@ -150,9 +149,10 @@ static const StatementText Statements[StatementCount] = {
     {"UPDATE board SET place = place - 1 WHERE board = ? AND period = ? AND place > ?", nullptr, false},
     // A player's best run of a standing on one period: the period's column named by the board.
     {"SELECT id, time_ms, kills, accepted_ms FROM runs WHERE player_id = ? AND standing = ?"
-     " AND (? = 1 OR month = ? OR day = ? OR daily_day = ?) ORDER BY time_ms, id LIMIT 1",
+     " AND (? = 1 OR month = ? OR day = ? OR daily_day = ?) AND COALESCE(map_id, 0) = ? ORDER BY time_ms, id LIMIT 1",
      nullptr, false},
-    {"SELECT DISTINCT month, day, COALESCE(daily_day, '') FROM runs WHERE player_id = ? AND standing IS NOT NULL",
+    {"SELECT DISTINCT month, day, COALESCE(daily_day, ''), COALESCE(map_id, 0) FROM runs WHERE player_id = ?"
+     " AND standing IS NOT NULL",
      nullptr, false},
     {"SELECT COALESCE(standing, ''), COALESCE(standing_before, ''), COALESCE(hold_reason, ''), player_id"
      " FROM runs WHERE id = ?",
@@ -187,6 +187,9 @@ static const StatementText Statements[StatementCount] = {
 };
 
 static long long Number(const std::string& text) { return strtoll(text.c_str(), nullptr, 10); }
+
+long long SqlNumber(const std::string& text) { return Number(text); }
+const int CoreStatementCount = StatementCount;
 
 static std::string Replace(std::string text, const std::string& from, const std::string& to) {
     for (std::string::size_type at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -251,16 +254,18 @@ static bool Migrate(Storage* storage, StorageConnection* c, std::string* why) {
     return ok;
 }
 
-// The other modules' statements, numbered after the storage's own in this order.
+// The storage's own statements, then the maps' (numbered from CoreStatementCount on), then the
+// other modules' in this order.
 static const ModuleStatements* const Modules[] = {&RunStatsStatements};
 
 static bool PrepareStatements(Storage* storage, StorageConnection* c, std::string* why) {
     std::vector<const char*> sqls;
     std::vector<bool> binary;
     bool postgres = storage->kind == StoragePostgres;
-    for (int i = 0; i < StatementCount; i++) {
-        sqls.push_back(postgres && Statements[i].postgres ? Statements[i].postgres : Statements[i].sqlite);
-        binary.push_back(Statements[i].binaryResult);
+    for (int i = 0; i < StatementCount + MapStatementCount; i++) {
+        const StatementText& text = i < StatementCount ? Statements[i] : MapStatements[i - StatementCount];
+        sqls.push_back(postgres && text.postgres ? text.postgres : text.sqlite);
+        binary.push_back(text.binaryResult);
     }
     for (const ModuleStatements* m : Modules)
         for (int i = 0; i < m->count; i++) {
@@ -348,7 +353,7 @@ static SqlStatus RunAlone(Storage* storage, int statement, const std::vector<Sql
 
 SqlStatus RunModuleStatement(Storage* storage, const ModuleStatements& module, int index,
                              const std::vector<SqlParam>& params, SqlRows* rows) {
-    int first = StatementCount;
+    int first = StatementCount + MapStatementCount;
     for (const ModuleStatements* m : Modules) {
         if (m->list == module.list) break;
         first += m->count;
@@ -374,6 +379,19 @@ static SqlStatus InTransaction(Storage* storage, std::string* why, Body body) {
     return status;
 }
 
+SqlStatus StorageRun(Storage* storage, StorageConnection* c, int statement, const std::vector<SqlParam>& params,
+                     SqlRows* rows, std::string* why) {
+    return Run(storage, c, statement, params, rows, why);
+}
+
+SqlStatus StorageRunAlone(Storage* storage, int statement, const std::vector<SqlParam>& params, SqlRows* rows) {
+    return RunAlone(storage, statement, params, rows);
+}
+
+SqlStatus StorageTransaction(Storage* storage, std::string* why, const std::function<SqlStatus(StorageConnection*)>& body) {
+    return InTransaction(storage, why, body);
+}
+
 int FindPlayer(Storage* storage, const std::string& nameKey, PlayerRecord* player) {
     SqlRows rows;
     if (RunAlone(storage, StFindPlayer, {SqlStr(nameKey)}, &rows) != SqlDone) return -1;
@@ -382,38 +400,44 @@ int FindPlayer(Storage* storage, const std::string& nameKey, PlayerRecord* playe
     return 1;
 }
 
+static SqlParam IdOrNull(long long id) { return id ? SqlInt(id) : SqlNothing(); }
+
+SqlStatus AddRunIn(Storage* storage, StorageConnection* c, const NewRun& run, long long* playerId, long long* runId,
+                   AddResult* refusal, std::string* why) {
+    SqlRows rows;
+    *playerId = run.playerId;
+    SqlStatus status = SqlDone;
+    if (!*playerId) {
+        status = Run(storage, c, StAddPlayer,
+                     {SqlStr(run.name), SqlStr(run.nameKey), SqlStr(run.keyHash), SqlInt(run.acceptedMs)}, &rows, why);
+        if (status == SqlConflict) *refusal = AddNameTaken;
+        if (status != SqlDone) return status;
+        *playerId = Number(rows[0][0]);
+    }
+    status = Run(storage, c, StAddReplay, {SqlStr(run.sha256), SqlBlob(run.bytes)}, &rows, why);
+    if (status != SqlDone) return status;
+    SqlParam daily = run.dailyDay.empty() ? SqlNothing() : SqlStr(run.dailyDay);
+    status = Run(storage, c, StAddRun,
+                 {SqlInt(*playerId), SqlStr(run.sha256), SqlInt(run.frames), SqlInt(run.acceptedMs), SqlStr(run.day),
+                  SqlStr(run.month), daily, IdOrNull(run.mapId), IdOrNull(run.carriedFrom)},
+                 &rows, why);
+    if (status == SqlConflict) *refusal = AddDuplicate;
+    if (status == SqlDone) *runId = Number(rows[0][0]);
+    return status;
+}
+
 AddResult AddRun(Storage* storage, const NewRun& run, long long* runId, std::string* why) {
     AddResult refusal = AddFailed;
-    SqlStatus status = InTransaction(storage, why, [&](StorageConnection* c) {
-        SqlRows rows;
-        long long playerId = run.playerId;
-        SqlStatus status = SqlDone;
-        if (!playerId) {
-            status = Run(storage, c, StAddPlayer,
-                         {SqlStr(run.name), SqlStr(run.nameKey), SqlStr(run.keyHash), SqlInt(run.acceptedMs)}, &rows,
-                         why);
-            if (status == SqlConflict) refusal = AddNameTaken;
-            if (status != SqlDone) return status;
-            playerId = Number(rows[0][0]);
-        }
-        status = Run(storage, c, StAddReplay, {SqlStr(run.sha256), SqlBlob(run.bytes)}, &rows, why);
-        if (status != SqlDone) return status;
-        SqlParam daily = run.dailyDay.empty() ? SqlNothing() : SqlStr(run.dailyDay);
-        status = Run(storage, c, StAddRun,
-                     {SqlInt(playerId), SqlStr(run.sha256), SqlInt(run.frames), SqlInt(run.acceptedMs),
-                      SqlStr(run.day), SqlStr(run.month), daily},
-                     &rows, why);
-        if (status == SqlConflict) refusal = AddDuplicate;
-        if (status == SqlDone) *runId = Number(rows[0][0]);
-        return status;
-    });
+    long long playerId = 0;
+    SqlStatus status = InTransaction(
+        storage, why, [&](StorageConnection* c) { return AddRunIn(storage, c, run, &playerId, runId, &refusal, why); });
     return status == SqlDone ? AddStored : refusal;
 }
 
 static RunRecord RunOf(const SqlRow& r) {
     return RunRecord{Number(r[0]), Number(r[1]), r[2], r[3], r[4], (int)Number(r[5]), (int)Number(r[6]),
                      (int)Number(r[7]), (int)Number(r[8]), Number(r[9]), r[10], r[11], (int)Number(r[12]),
-                     r[13], r[14], Number(r[15]) != 0, r[16]};
+                     r[13], r[14], Number(r[15]) != 0, r[16], Number(r[17])};
 }
 
 static int ReadRun(Storage* storage, int statement, const SqlParam& key, RunRecord* run) {
@@ -469,8 +493,13 @@ int ClaimRun(Storage* storage, long long nowMs, long long leaseMs, const std::st
         if (s != SqlDone || rows.empty()) return s;
         *claim = RunClaim{Number(rows[0][0]), token, (int)Number(rows[0][1]), std::string()};
         std::string sha = rows[0][2];
+        long long mapId = Number(rows[0][3]);
+        claim->carried = Number(rows[0][4]) != 0;
         s = Run(storage, c, StReplayBySha, {SqlStr(sha)}, &rows, &why);
         if (s == SqlDone && rows.size() == 1) claim->bytes = rows[0][0], claimed = true;
+        // A run on a published map is played on the server's own copy of it, never on the copy
+        // the file brings.
+        if (s == SqlDone && claimed && mapId) s = ReadStoredMapBytes(storage, c, mapId, &claim->mapBytes, &why);
         return s;
     });
     if (status != SqlDone) return -1;
@@ -491,16 +520,9 @@ int RenewClaim(Storage* storage, const RunClaim& claim, long long nowMs, long lo
     return held ? 1 : 0;
 }
 
-// A valid won run as a board row would hold it.
-struct BoardEntry {
-    long long playerId, runId;
-    int timeMs, kills;
-    long long acceptedMs;
-};
-
 // Puts a run on a board's period when it is its player's best there: its place is counted, the
 // rows from that place down to the player's old one move one down, and the row is written.
-static SqlStatus PlaceOnBoard(Storage* storage, StorageConnection* c, const std::string& board,
+SqlStatus PlaceOnBoard(Storage* storage, StorageConnection* c, const std::string& board,
                               const std::string& period, const BoardEntry& entry, std::string* why) {
     static const long long Bottom = 1LL << 62;
     SqlRows rows, count;
@@ -544,14 +566,17 @@ static SqlStatus PlayerBanned(Storage* storage, StorageConnection* c, long long 
 static SqlStatus PlaceNewRun(Storage* storage, StorageConnection* c, const std::string& standing, const SqlRow& facts,
                              const BoardEntry& entry, std::string* why) {
     bool banned = false;
+    long long mapId = Number(facts[5]);
     SqlStatus s = PlayerBanned(storage, c, entry.playerId, &banned, why);
     if (s != SqlDone || banned) return s;
-    if (standing == "bot") return PlaceOnBoard(storage, c, BoardName(BoardBots), "all", entry, why);
+    if (standing == "bot") return PlaceOnBoard(storage, c, MapBoardKey(BoardName(BoardBots), mapId), "all", entry, why);
     if (standing != "ranked") return SqlDone;
-    const std::string periods[4][2] = {{"all", "all"}, {"month", facts[3]}, {"day", facts[2]}, {"daily", facts[4]}};
+    // The daily run is the shipped map's alone.
+    const std::string periods[4][2] = {{"all", "all"}, {"month", facts[3]}, {"day", facts[2]}, {"daily", mapId ? "" : facts[4]}};
     for (int i = 0; i < 4 && s == SqlDone; i++) {
-        if (!periods[i][1].empty()) s = PlaceOnBoard(storage, c, periods[i][0], periods[i][1], entry, why);
+        if (!periods[i][1].empty()) s = PlaceOnBoard(storage, c, MapBoardKey(periods[i][0], mapId), periods[i][1], entry, why);
     }
+    if (s == SqlDone && mapId) s = PlaceOnFeatured(storage, c, mapId, entry, why);
     return s;
 }
 
@@ -570,8 +595,9 @@ int FinishRun(Storage* storage, const RunClaim& claim, const RunVerdict& verdict
                           &rows, why);
         if (s != SqlDone || rows.empty()) return s;
         held = true;
-        if (standing.empty()) return SqlDone;
         SqlRow facts = rows[0];
+        if (Number(facts[5])) s = SettleMapRun(storage, c, Number(facts[5]), claim.runId, standing, verdict.timeMs, why);
+        if (s != SqlDone || standing.empty()) return s;
         BoardEntry entry = {Number(facts[0]), claim.runId, verdict.timeMs, verdict.kills, Number(facts[1])};
         return PlaceNewRun(storage, c, standing, facts, entry, why);
     });
@@ -581,22 +607,29 @@ int FinishRun(Storage* storage, const RunClaim& claim, const RunVerdict& verdict
 
 // ---- Boards made again for one player
 
+SqlStatus TakeOffBoard(Storage* storage, StorageConnection* c, const std::string& board, const std::string& period,
+                       long long playerId, std::string* why) {
+    SqlRows rows;
+    SqlStatus s = Run(storage, c, StLockBoard, {SqlStr(board + "/" + period)}, &rows, why);
+    if (s == SqlDone) s = Run(storage, c, StRemoveFromBoard, {SqlStr(board), SqlStr(period), SqlInt(playerId)}, &rows, why);
+    if (s == SqlDone && !rows.empty())
+        s = Run(storage, c, StCloseGap, {SqlStr(board), SqlStr(period), SqlInt(Number(rows[0][0]))}, &rows, why);
+    return s;
+}
+
 // Takes the player's row off a board's period, closing the gap, and puts their best run of the
 // board's standing there again (none for a banned name).
 static SqlStatus RecomputeRow(Storage* storage, StorageConnection* c, int board, const std::string& period,
-                              long long playerId, bool banned, std::string* why) {
-    SqlRows rows, best;
-    std::string name = BoardName(board);
-    SqlStatus s = Run(storage, c, StLockBoard, {SqlStr(name + "/" + period)}, &rows, why);
-    if (s == SqlDone) s = Run(storage, c, StRemoveFromBoard, {SqlStr(name), SqlStr(period), SqlInt(playerId)}, &rows, why);
-    if (s == SqlDone && !rows.empty())
-        s = Run(storage, c, StCloseGap, {SqlStr(name), SqlStr(period), SqlInt(Number(rows[0][0]))}, &rows, why);
+                              long long mapId, long long playerId, bool banned, std::string* why) {
+    SqlRows best;
+    std::string name = MapBoardKey(BoardName(board), mapId);
+    SqlStatus s = TakeOffBoard(storage, c, name, period, playerId, why);
     if (s != SqlDone || banned) return s;
     bool whole = board == BoardAll || board == BoardBots;
     s = Run(storage, c, StBestRun,
             {SqlInt(playerId), SqlStr(board == BoardBots ? "bot" : "ranked"), SqlInt(whole ? 1 : 0),
              SqlStr(board == BoardMonth ? period : ""), SqlStr(board == BoardDay ? period : ""),
-             SqlStr(board == BoardDaily ? period : "")},
+             SqlStr(board == BoardDaily ? period : ""), SqlInt(mapId)},
             &best, why);
     if (s != SqlDone || best.empty()) return s;
     BoardEntry entry = {playerId, Number(best[0][0]), (int)Number(best[0][1]), (int)Number(best[0][2]), Number(best[0][3])};
@@ -608,14 +641,18 @@ static SqlStatus RecomputeBoards(Storage* storage, StorageConnection* c, long lo
     SqlRows periods;
     SqlStatus s = PlayerBanned(storage, c, playerId, &banned, why);
     if (s == SqlDone) s = Run(storage, c, StPlayerPeriods, {SqlInt(playerId)}, &periods, why);
-    std::set<std::pair<int, std::string>> rows = {{BoardAll, "all"}, {BoardBots, "all"}};
+    std::set<std::tuple<long long, int, std::string>> rows = {{0, BoardAll, "all"}, {0, BoardBots, "all"}};
     for (const SqlRow& p : periods) {
-        rows.insert({BoardMonth, p[0]});
-        rows.insert({BoardDay, p[1]});
-        if (!p[2].empty()) rows.insert({BoardDaily, p[2]});
+        long long mapId = Number(p[3]);
+        rows.insert({mapId, BoardAll, "all"});
+        rows.insert({mapId, BoardBots, "all"});
+        rows.insert({mapId, BoardMonth, p[0]});
+        rows.insert({mapId, BoardDay, p[1]});
+        if (!p[2].empty() && !mapId) rows.insert({0, BoardDaily, p[2]});
     }
     for (auto it = rows.begin(); it != rows.end() && s == SqlDone; ++it)
-        s = RecomputeRow(storage, c, it->first, it->second, playerId, banned, why);
+        s = RecomputeRow(storage, c, std::get<1>(*it), std::get<2>(*it), std::get<0>(*it), playerId, banned, why);
+    if (s == SqlDone) s = RecomputeFeatured(storage, c, playerId, banned, why);
     return s;
 }
 
@@ -647,7 +684,8 @@ int PlayerRank(Storage* storage, const std::string& board, const std::string& pe
 
 int RunRank(Storage* storage, const RunRecord& run, long long* rank) {
     SqlRows rows;
-    if (RunAlone(storage, StPlayerEntry, {SqlStr("all"), SqlStr("all"), SqlInt(run.playerId)}, &rows) != SqlDone)
+    if (RunAlone(storage, StPlayerEntry, {SqlStr(MapBoardKey("all", run.mapId)), SqlStr("all"), SqlInt(run.playerId)},
+                 &rows) != SqlDone)
         return -1;
     if (rows.empty() || Number(rows[0][0]) != run.id) return 0;
     *rank = Number(rows[0][2]);
@@ -686,7 +724,7 @@ static void Tell(ModerationOutcome* outcome, ModerationStatus status, const std:
     outcome->message = message;
 }
 
-static SqlStatus Audit(Storage* storage, StorageConnection* c, const ModerationAction& a, const std::string& target,
+SqlStatus Audit(Storage* storage, StorageConnection* c, const ModerationAction& a, const std::string& target,
                        const std::string& before, const std::string& after, std::string* why) {
     SqlRows rows;
     return Run(storage, c, StAudit,
@@ -709,6 +747,7 @@ static void ChangeStanding(Storage* storage, const ModerationAction& a, const st
         changed = true;
         long long playerId = Number(rows[0][0]);
         s = Audit(storage, c, a, target, before, after, &why);
+        if (s == SqlDone) s = SettleModeratedRun(storage, c, a.runId, after, &why);
         return s == SqlDone ? RecomputeBoards(storage, c, playerId, &why) : s;
     });
     if (status != SqlDone) return Tell(outcome, ModerationFailed, "The database failed: " + why);

@@ -53,6 +53,7 @@ struct RunRecord {
     std::string reason;    // the sentence that held, rejected or hid it; else empty
     bool banned;           // its player's name is banned
     std::string banReason;
+    long long mapId = 0;   // the published map it was played on; 0: the shipped map
 };
 
 // A run to store: the file and the facts its header gave, and the player (or the name to claim).
@@ -63,6 +64,8 @@ struct NewRun {
     int frames;
     long long acceptedMs;
     std::string day, month, dailyDay;
+    long long mapId = 0;        // the published map it is on; 0: the shipped map
+    long long carriedFrom = 0;  // the run of an older version it was carried over from; 0: none
 };
 
 enum AddResult { AddStored, AddNameTaken, AddDuplicate, AddFailed };
@@ -73,6 +76,8 @@ struct RunClaim {
     std::string token;  // who holds it; only the holder can record the verdict
     int frames;
     std::string bytes;
+    std::string mapBytes = "";  // the server's own copy of the run's map; empty: the shipped map
+    bool carried = false;  // carried over from an older version of its map: played on this one
 };
 
 // What the verifier found.

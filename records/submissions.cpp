@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "boards.h"
+#include "map_publish.h"
 #include "players.h"
 #include "rate_limit.h"
 #include "replay/format.h"
@@ -40,7 +41,7 @@ struct QueueGauge {
 };
 static QueueGauge TheQueueGauge;
 
-static long long QueueLength(Storage* storage, long long queueMax) {
+long long QueueLength(Storage* storage, long long queueMax) {
     std::lock_guard<std::mutex> hold(TheQueueGauge.lock);
     double now = SteadySeconds();
     long long slack = queueMax / 10 > 100 ? queueMax / 10 : 100;
@@ -51,13 +52,12 @@ static long long QueueLength(Storage* storage, long long queueMax) {
     return counted;
 }
 
-static void CountAccepted() {
+void CountAccepted() {
     std::lock_guard<std::mutex> hold(TheQueueGauge.lock);
     TheQueueGauge.count++;
 }
 
-// The header against this server's game: false with the refusal made.
-static bool CheckHeader(const GameFacts& facts, const std::string& bytes, ReplayFile* file, SubmissionAnswer* answer) {
+bool CheckReplayVersion(const GameFacts& facts, const std::string& bytes, ReplayFile* file, SubmissionAnswer* answer) {
     char why[160];
     if (!ParseReplay((const uint8_t*)bytes.data(), bytes.size(), file, why, sizeof why)) {
         Refuse(answer, 400, std::string("The file is not a replay this server reads (") + why + ").");
@@ -73,15 +73,21 @@ static bool CheckHeader(const GameFacts& facts, const std::string& bytes, Replay
                                 facts.gameVersion + ".");
         return false;
     }
-    if (file->header.courseHash != facts.courseHash) {
-        Refuse(answer, 422, "The run was recorded on another map than this server's.");
-        return false;
-    }
     return true;
 }
 
+// The header against this server's game and maps: false with the refusal made. A run on
+// another map than the shipped one ranks on that map when it is published here.
+static bool CheckHeader(Storage* storage, const GameFacts& facts, const std::string& bytes, ReplayFile* file,
+                        long long* mapId, SubmissionAnswer* answer) {
+    if (!CheckReplayVersion(facts, bytes, file, answer)) return false;
+    *mapId = 0;
+    if (file->header.courseHash == facts.courseHash) return true;
+    return FindRunMap(storage, file->header.courseHash, mapId, answer);
+}
+
 // Whether the sender may submit under the name: false with the refusal made.
-static bool CheckKey(const PlayerRecord& player, const std::string& authorization, SubmissionAnswer* answer) {
+bool CheckKey(const PlayerRecord& player, const std::string& authorization, SubmissionAnswer* answer) {
     std::string key = BearerKey(authorization);
     if (key.empty()) {
         Refuse(answer, 401, "The name " + player.name + " is claimed; send its key as Authorization: Bearer KEY.");
@@ -118,7 +124,8 @@ void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const 
     if (AnswerKnownRun(storage, sha, answer)) return;
     if (known && !CheckKey(player, submission.authorization, answer)) return;
     ReplayFile file;
-    if (!CheckHeader(facts, submission.bytes, &file, answer)) return;
+    long long mapId = 0;
+    if (!CheckHeader(storage, facts, submission.bytes, &file, &mapId, answer)) return;
     long long queued = QueueLength(storage, queueMax);
     if (queued < 0) return Refuse(answer, 503, "The database is not answering; try again later.", DatabaseRetrySeconds);
     if (queued >= queueMax)
@@ -128,7 +135,7 @@ void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const 
     std::string key = known ? std::string() : NewPlayerKey();
     if (!known && key.empty()) return Refuse(answer, 503, "No key could be made for the name; try again later.", 5);
     unsigned seed = 0;
-    bool seeded = DailyCandidateSeed((const uint8_t*)submission.bytes.data(), submission.bytes.size(), &seed);
+    bool seeded = !mapId && DailyCandidateSeed((const uint8_t*)submission.bytes.data(), submission.bytes.size(), &seed);
     run.playerId = player.id;
     run.name = submission.name;
     run.nameKey = PlayerNameKey(submission.name);
@@ -140,6 +147,7 @@ void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const 
     run.day = BoardPeriod(BoardDay, submission.nowMs);
     run.month = BoardPeriod(BoardMonth, submission.nowMs);
     run.dailyDay = seeded ? DailyDayFor(seed, submission.nowMs) : std::string();
+    run.mapId = mapId;
     long long runId = 0;
     std::string why;
     AddResult added = AddRun(storage, run, &runId, &why);

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "replay/format.h"
 #include "storage.h"
 
 // What the server's own game is: runs from another version or map are refused.
@@ -29,6 +30,15 @@ struct SubmissionAnswer {
     int retryAfter;
 };
 
+// Reads a replay and checks it was recorded by this server's game version (format 2 or later);
+// false with the refusal made.
+bool CheckReplayVersion(const GameFacts& facts, const std::string& bytes, ReplayFile* file, SubmissionAnswer* answer);
+// Whether the sender holds the claimed name's key; false with the refusal made.
+bool CheckKey(const PlayerRecord& player, const std::string& authorization, SubmissionAnswer* answer);
+// The runs waiting for a verifier, counted afresh near the limit; -1 when the database failed.
+long long QueueLength(Storage* storage, long long queueMax);
+// Counts a run just queued into the queue's length.
+void CountAccepted();
 // Checks and stores a submission; refusals say why in body["error"].
 void Submit(Storage* storage, const GameFacts& facts, long long queueMax, const Submission& submission,
             SubmissionAnswer* answer);

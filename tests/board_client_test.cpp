@@ -37,6 +37,11 @@ TEST(BoardRunAnswers, EachAnswerReadsAsOneLineAndOneOutcome) {
              "standing": "ranked", "reason": null})", 3, "valid: rank 3 today, rank 17 of all time", StandingAccepted},
         {R"({"state": "valid", "outcome": "won", "rank": null, "standing": "ranked"})", 0,
          "valid: not your best today, not your best of all time", StandingAccepted},
+        // The medal the run earned on its map is said last; a medal this client does not know is not.
+        {R"({"state": "valid", "outcome": "won", "rank": 2, "standing": "ranked", "map": 4, "medal": "gold"})", 1,
+         "valid: rank 1 today, rank 2 of all time, gold medal", StandingAccepted},
+        {R"({"state": "valid", "outcome": "won", "rank": 2, "standing": "ranked", "medal": "<b>tin</b>"})", 1,
+         "valid: rank 1 today, rank 2 of all time", StandingAccepted},
         // A server from before standings: a valid win is ranked, as it always was.
         {R"({"state": "valid", "outcome": "won", "rank": 2})", 2, "valid: rank 2 today, rank 2 of all time", StandingAccepted},
         // Held, on no board yet: not a success, and not a refusal either.
@@ -192,6 +197,10 @@ static CannedAnswer StandingAnswers(const SeenRequest& request) {
     if (request.target == "/api/runs/11") return {200, "<html>Bad Gateway</html>", ""};
     if (request.target == "/api/boards/day/around/bob?span=0")
         return {200, R"({"board": "day", "rows": [{"rank": 3, "name": "bob", "run": 7}]})", ""};
+    if (request.target == "/api/runs/12")
+        return {200, R"({"id": 12, "state": "valid", "outcome": "won", "rank": 1, "map": 4, "medal": "silver"})", ""};
+    if (request.target == "/api/boards/day/around/bob?span=0&map=4")
+        return {200, R"({"board": "day", "rows": [{"rank": 1, "name": "bob", "run": 12}]})", ""};
     return {404, R"({"error": "There is no run with that number."})", ""};
 }
 
@@ -203,6 +212,8 @@ TEST(BoardSubmission, TodaysRankBelongsToTheRunItNames) {
     EXPECT_EQ(standing.sentence, "valid: rank 3 today, rank 12 of all time");
     ReadRunStanding(server.Url(), "bob", 8, &standing);
     EXPECT_EQ(standing.sentence, "valid: not your best today, rank 2 of all time");
+    ReadRunStanding(server.Url(), "bob", 12, &standing);  // a map's run: today's rank on that map's board
+    EXPECT_EQ(standing.sentence, "valid: rank 1 today, rank 1 of all time, silver medal");
     ReadRunStanding(server.Url(), "bob", 9, &standing);
     EXPECT_FALSE(standing.known);
     EXPECT_EQ(standing.sentence, "There is no run with that number.");

@@ -1,6 +1,7 @@
 // The records server's figures. Board reads with 100,000 runs stored (25,000 players), the top
 // 100 and "around me", and the figures' pages (a run's page with its four charts, a player's
-// page with 1,000 runs), on SQLite and on PostgreSQL (QUORB_RECORDS_POSTGRES); submissions
+// page with 1,000 runs), on SQLite and on PostgreSQL (QUORB_RECORDS_POSTGRES); the maps list and a
+// map's board top 100 with 10,000 published maps and 100,000 runs on them; submissions
 // accepted a second without verification; verifications a minute on one core for the seed-1
 // bot game (QUORB_RECORDS_FIXTURES). p99_ms is the slowest 1 % of single reads.
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "run_stats_wire.h"
 #include "rate_limit.h"
 #include "replay/format.h"
+#include "map_store.h"
 #include "measures.h"
 #include "storage.h"
 #include "submissions.h"
@@ -46,6 +48,26 @@ static const char FillSql[] =
     "INSERT INTO board (board, period, player_id, run_id, time_ms, kills, accepted_ms, place)"
     " SELECT 'all', 'all', player_id, id, time_ms, kills, accepted_ms, ROW_NUMBER() OVER (ORDER BY time_ms, id)"
     " FROM (SELECT runs.*, ROW_NUMBER() OVER (PARTITION BY player_id ORDER BY time_ms, id) AS mine FROM runs)"
+    " AS ranked WHERE mine = 1;";
+
+// Then 10,000 published maps by 1,000 authors and 100,000 runs on them: half on one popular map
+// (every player's best on its board), the rest ten a map, with each map's all-time board.
+static const char MapsFillSql[] =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000)"
+    " INSERT INTO maps (identity, player_id, name, description, bytes, picture, state, author_run, author_ms, version,"
+    " series_id, created_ms, published_ms, runs_count) SELECT 'm' || i, i % 1000 + 1, 'Map ' || i, '', {BYTES}, {BYTES},"
+    " 'published', 0, 250000, 1, i, i, 1797120000000 + i, (i * 7919) % 1000 FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+    " INSERT INTO replays (sha256, bytes) SELECT 'map-sha' || i, {BYTES} FROM n;"
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+    " INSERT INTO runs (player_id, sha256, state, outcome, time_ms, kills, frames, accepted_ms, day, month,"
+    " verifications, standing, map_id) SELECT i % 25000 + 1, 'map-sha' || i, 'valid', 1, 200000 + (i * 6007) % 100000, 1000,"
+    " 18000, 1797120000000 + i, '2026-12-13', '2026-12', 1, 'ranked', CASE WHEN i % 2 = 0 THEN 1 ELSE i % 10000 + 1 END"
+    " FROM n;"
+    "INSERT INTO board (board, period, player_id, run_id, time_ms, kills, accepted_ms, place)"
+    " SELECT 'all:' || map_id, 'all', player_id, id, time_ms, kills, accepted_ms,"
+    " ROW_NUMBER() OVER (PARTITION BY map_id ORDER BY time_ms, id) FROM (SELECT runs.*,"
+    " ROW_NUMBER() OVER (PARTITION BY map_id, player_id ORDER BY time_ms, id) AS mine FROM runs WHERE map_id IS NOT NULL)"
     " AS ranked WHERE mine = 1;";
 
 static std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -110,9 +132,16 @@ static Storage* FilledStorage(const std::string& backend) {
     Storage* storage = nullptr;
     if (!OpenStorage(url, 4, false, &storage, &why)) return nullptr;
     StorageConnection* c = storage->all[0];
-    bool ok = slot == 0 ? ExecSqlite(&c->lite, Replace(FillSql, "{BYTES}", "x'00'").c_str(), &why)
-                        : ExecPostgres(&c->pg, "TRUNCATE run_stats, run_stats_due, board, runs, replays, players RESTART IDENTITY", &why) &&
-                              ExecPostgres(&c->pg, Replace(FillSql, "{BYTES}", "'\\x00'::bytea").c_str(), &why);
+    std::string mapsLite = MapsFillSql, mapsPg = MapsFillSql;
+    for (int i = 0; i < 3; i++) mapsLite = Replace(mapsLite, "{BYTES}", "x'00'"), mapsPg = Replace(mapsPg, "{BYTES}", "'\\x00'::bytea");
+    bool ok = slot == 0 ? ExecSqlite(&c->lite, Replace(FillSql, "{BYTES}", "x'00'").c_str(), &why) &&
+                              ExecSqlite(&c->lite, mapsLite.c_str(), &why) &&
+                              ExecSqlite(&c->lite, "ANALYZE", &why)
+                        : ExecPostgres(&c->pg, "TRUNCATE run_stats, run_stats_due, board, runs, replays, players, maps,"
+                                               " map_reports, featured RESTART IDENTITY", &why) &&
+                              ExecPostgres(&c->pg, Replace(FillSql, "{BYTES}", "'\\x00'::bytea").c_str(), &why) &&
+                              ExecPostgres(&c->pg, mapsPg.c_str(), &why) &&
+                              ExecPostgres(&c->pg, "VACUUM ANALYZE", &why);
     ok = ok && FillFigures(storage, slot == 0, &why);
     if (!ok) {
         fprintf(stderr, "records_bench: filling %s failed: %s\n", backend.c_str(), why.c_str());
@@ -131,18 +160,48 @@ static double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-static void BoardTop100(benchmark::State& state, const std::string& backend) {
+// Times one read a turn on the filled database, keeping its p99; `read` gives the rows it got,
+// which must be `expected` for the figure to count.
+template <class Read>
+static void TimeReads(benchmark::State& state, const std::string& backend, size_t expected, Read read) {
     Storage* storage = FilledStorage(backend);
     if (!storage) return state.SkipWithError("no database (QUORB_RECORDS_POSTGRES unset?)");
     std::vector<double> ms;
-    std::vector<BoardRow> rows;
+    size_t got = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        ReadBoard(storage, "all", "all", 0, 100, &rows);
+        got = read(storage);
         ms.push_back(Since(start));
     }
-    if (rows.size() != 100) state.SkipWithError("the board is not full");
+    if (got != expected) state.SkipWithError("the database does not hold what it was filled with");
     ReportP99(state, &ms);
+}
+
+static void BoardTop100(benchmark::State& state, const std::string& backend) {
+    TimeReads(state, backend, 100, [](Storage* storage) {
+        std::vector<BoardRow> rows;
+        ReadBoard(storage, "all", "all", 0, 100, &rows);
+        return rows.size();
+    });
+}
+
+// The maps list as GET /api/maps reads it: the newest page, and the most played.
+static void MapsList(benchmark::State& state, const std::string& backend, const std::string& order) {
+    TimeReads(state, backend, 20, [&order](Storage* storage) {
+        std::vector<MapRecord> maps;
+        ListMaps(storage, MapFilter{order, "", "", 0, 20}, &maps);
+        return maps.size();
+    });
+}
+
+// The popular map's board, its top 100, as GET /api/boards/all?map=1 reads it (the map found first).
+static void MapBoardTop100(benchmark::State& state, const std::string& backend) {
+    TimeReads(state, backend, 100, [](Storage* storage) {
+        std::vector<BoardRow> rows;
+        MapRecord map;
+        if (FindMap(storage, 1, &map) == 1 && MapShown(map)) ReadBoard(storage, MapBoardKey("all", map.id), "all", 0, 100, &rows);
+        return rows.size();
+    });
 }
 
 // A player's rank and the rows around it, as GET /api/boards/all/around/NAME reads them.
@@ -321,6 +380,12 @@ BENCHMARK_CAPTURE(RunPage, sqlite, std::string("sqlite"))->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(PlayerPage, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(RunPage, postgres, std::string("postgres"))->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(PlayerPage, postgres, std::string("postgres"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(MapsList, newest_sqlite, std::string("sqlite"), std::string("newest"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(MapsList, played_sqlite, std::string("sqlite"), std::string("played"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(MapBoardTop100, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(MapsList, newest_postgres, std::string("postgres"), std::string("newest"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(MapsList, played_postgres, std::string("postgres"), std::string("played"))->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK_CAPTURE(MapBoardTop100, postgres, std::string("postgres"))->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK_CAPTURE(SubmissionsAccepted, sqlite, std::string("sqlite"))->Threads(8)->UseRealTime()->MinTime(2);
 BENCHMARK_CAPTURE(SubmissionsAccepted, postgres, std::string("postgres"))->Threads(8)->UseRealTime()->MinTime(2);
 BENCHMARK(VerifySeed1Game)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();

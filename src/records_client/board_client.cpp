@@ -85,22 +85,28 @@ static std::string NotSentSentence(const std::string& why) {
     return "not sent: " + why;
 }
 
-void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* result) {
-    HttpRequest request = {"POST", ServerBase(player.server) + "/api/runs?name=" + UrlEncoded(player.name),
+// Posts a replay to one of the server's addresses under the player's name; the accepted answer's
+// number is read from `idField`.
+static void SendReplay(const BoardPlayer& player, const std::string& target, const std::string& bytes,
+                       const char* idField, SendResult* result) {
+    HttpRequest request = {"POST", ServerBase(player.server) + target + (target.find('?') == std::string::npos ? "?" : "&") +
+                                       "name=" + UrlEncoded(player.name),
                            player.key.empty() ? std::string() : "Bearer " + player.key, bytes, SendTimeoutSeconds};
     HttpAnswer answer;
-    *result = SendResult{SendWaiting, 0, std::string(), std::string()};
+    *result = SendResult{SendWaiting, 0, std::string(), std::string(), 0};
     if (!HttpExchange(request, &answer)) {
         result->sentence = NotSentSentence("The server at " + player.server + " did not answer (" + answer.failure + ").");
         return;
     }
     Json body = ParsedAnswer(answer.body);
-    long long runId = NumberField(body, "id");
-    if ((answer.status == 200 || answer.status == 202) && runId > 0) {
+    long long id = NumberField(body, idField);
+    if ((answer.status == 200 || answer.status == 202) && id > 0) {
         result->outcome = SendAccepted;
-        result->runId = runId;
+        result->runId = NumberField(body, "run") > 0 ? NumberField(body, "run") : id;
+        result->mapId = NumberField(body, "map");
         result->key = TextField(body, "key");
-        result->sentence = "sent: run " + std::to_string(runId) + (answer.status == 200 ? ", sent before" : "");
+        result->sentence = "sent: " + std::string(idField == std::string("map") ? "map " : "run ") + std::to_string(id) +
+                           (answer.status == 200 ? ", sent before" : "");
         return;
     }
     // Too many requests, a busy server or a failing one may take the same file later.
@@ -112,13 +118,38 @@ void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* re
     result->sentence = "refused: " + RefusalText(answer);
 }
 
+void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* result) {
+    SendReplay(player, "/api/runs", bytes, "id", result);
+}
+
+void SendMap(const BoardPlayer& player, const std::string& bytes, const std::string& mapName, SendResult* result) {
+    SendReplay(player, "/api/maps" + (mapName.empty() ? std::string() : "?map_name=" + UrlEncoded(mapName)), bytes, "map",
+               result);
+}
+
+void ReadMapStanding(const std::string& server, long long mapId, std::string* sentence) {
+    HttpRequest request = {"GET", ServerBase(server) + "/api/maps/" + std::to_string(mapId), std::string(), std::string(),
+                           ReadTimeoutSeconds};
+    HttpAnswer answer;
+    if (!HttpExchange(request, &answer)) return void(*sentence = "The server at " + server + " did not answer (" + answer.failure + ").");
+    if (answer.status != 200) return void(*sentence = RefusalText(answer));
+    Json body = ParsedAnswer(answer.body);
+    std::string state = TextField(body, "state"), reason = OneLine(TextField(body, "reason"));
+    long long authorMs = NumberField(body, "author_time_ms");
+    char time[32];
+    snprintf(time, sizeof time, "%lld:%02lld.%03lld", authorMs / 60000, authorMs / 1000 % 60, authorMs % 1000);
+    if (state == "published") *sentence = "published: map " + std::to_string(mapId) + ", author time " + time;
+    else *sentence = (state.empty() ? "unknown" : state) + (reason.empty() ? "" : ": " + reason);
+}
+
 bool StandingIsFinal(const std::string& state) {
     return state == "valid" || state == "invalid" || state == "unreadable";
 }
 
 // The run's rank on today's board, when it is the player's best there; 0 otherwise.
-static long long RankToday(const std::string& server, const std::string& name, long long runId) {
-    HttpRequest request = {"GET", ServerBase(server) + "/api/boards/day/around/" + UrlEncoded(name) + "?span=0",
+static long long RankToday(const std::string& server, const std::string& name, long long runId, long long mapId) {
+    std::string map = mapId ? "&map=" + std::to_string(mapId) : std::string();
+    HttpRequest request = {"GET", ServerBase(server) + "/api/boards/day/around/" + UrlEncoded(name) + "?span=0" + map,
                            std::string(), std::string(), ReadTimeoutSeconds};
     HttpAnswer answer;
     if (!HttpExchange(request, &answer) || answer.status != 200) return 0;
@@ -155,7 +186,8 @@ static std::string WonSentence(const RunStanding& s) {
     if (s.standing != "ranked") return "valid: not ranked (" + (s.standing.empty() ? "no standing given" : s.standing) + ")";
     std::string day = s.rankDay ? "rank " + std::to_string(s.rankDay) + " today" : "not your best today";
     std::string all = s.rankAll ? "rank " + std::to_string(s.rankAll) + " of all time" : "not your best of all time";
-    return "valid: " + day + ", " + all;
+    std::string medal = s.medal.empty() ? std::string() : ", " + s.medal + " medal";
+    return "valid: " + day + ", " + all + medal;
 }
 
 std::string StandingSentence(const RunStanding& s) {
@@ -179,7 +211,7 @@ StandingClass ClassifyStanding(const RunStanding& s) {
 
 void ReadRunAnswer(const std::string& text, RunStanding* s) {
     *s = RunStanding{false, std::string(), std::string(), std::string(), std::string(), std::string(), 0, 0,
-                     std::string()};
+                     std::string(), 0, std::string()};
     Json body = ParsedAnswer(text);
     const Json* state = FieldOf(body, "state");
     const Json* outcome = FieldOf(body, "outcome");
@@ -192,6 +224,9 @@ void ReadRunAnswer(const std::string& text, RunStanding* s) {
     s->outcome = TextField(body, "outcome");
     s->rankAll = NumberField(body, "rank");
     s->reason = OneLine(TextField(body, "reason"));
+    s->mapId = NumberField(body, "map");
+    std::string medal = TextField(body, "medal");
+    if (medal == "author" || medal == "gold" || medal == "silver" || medal == "bronze") s->medal = medal;
     if (s->state != "valid" || s->outcome != "won") return;
     // A server from before standings ranks every valid won run; one of another kind says nothing.
     const Json* standing = FieldOf(body, "standing");
@@ -216,7 +251,7 @@ void ReadRunStanding(const std::string& server, const std::string& name, long lo
         s->sentence = "The server's answer about run " + std::to_string(runId) + " could not be read.";
         return;
     }
-    if (s->standing == "ranked") s->rankDay = RankToday(server, name, runId);
+    if (s->standing == "ranked") s->rankDay = RankToday(server, name, runId, s->mapId);
     s->sentence = StandingSentence(*s);
 }
 

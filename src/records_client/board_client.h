@@ -26,6 +26,7 @@ struct SendResult {
     long long runId;       // when accepted
     std::string key;       // the name's new key, when this run claimed it
     std::string sentence;  // the line the player reads
+    long long mapId;       // the map, when a map was sent
 };
 
 // How a run stands on the server.
@@ -39,6 +40,8 @@ struct RunStanding {
     std::string reason;    // the sentence that held, rejected or hid the run; empty for none
     long long rankAll;     // its rank of all time; 0 when it is not the player's best there
     long long rankDay;     // its rank today; 0 when it is not the player's best today
+    std::string medal;     // author, gold, silver or bronze on its map; empty for none
+    long long mapId;       // the published map it was played on; 0 for the shipped map
     std::string sentence;  // the line the player reads
 };
 
@@ -52,6 +55,10 @@ enum StandingClass {
 
 // Posts the replay's bytes to the server under the player's name (with the key, if any).
 void SendRun(const BoardPlayer& player, const std::string& bytes, SendResult* result);
+// Publishes a map: posts the author's won run carrying it (with the map's name, when given).
+void SendMap(const BoardPlayer& player, const std::string& bytes, const std::string& mapName, SendResult* result);
+// The line for a map's state on the server: "published: map 3, author time 4:10.000", or why not.
+void ReadMapStanding(const std::string& server, long long mapId, std::string* sentence);
 // Asks the server how run runId stands (and, once ranked, its rank today for player name).
 void ReadRunStanding(const std::string& server, const std::string& name, long long runId, RunStanding* standing);
 // Reads the body of the server's answer about one run (GET /api/runs/ID) into standing, all but

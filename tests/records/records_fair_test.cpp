@@ -459,6 +459,11 @@ TEST_P(ModerationTest, AnOlderDatabaseIsUpgradedInPlace) {
     long long won = Run("ada", 300000, "ranked"), lost = Run("bob", 280000, "");
     CloseStorage(storage);
     storage = nullptr;
+    // The steps after it (the figures, the maps) undone first, as a database of that time never had them.
+    ASSERT_TRUE(ExecSql(url, "DROP TABLE run_stats_due; DROP TABLE run_stats; DROP INDEX runs_by_standing_time;"
+                             "DROP TABLE featured; DROP TABLE map_reports; DROP TABLE maps; DROP INDEX runs_by_map;"
+                             "ALTER TABLE runs DROP COLUMN map_id; ALTER TABLE runs DROP COLUMN carried_from;"
+                             "DELETE FROM migrations WHERE number > 3;"));
     ASSERT_TRUE(ExecSql(url, "DROP INDEX runs_by_standing; DROP INDEX runs_by_player; DROP INDEX runs_to_measure;"
                              "ALTER TABLE runs DROP COLUMN standing; ALTER TABLE runs DROP COLUMN reason;"
                              "ALTER TABLE runs DROP COLUMN hold_reason; ALTER TABLE runs DROP COLUMN standing_before;"

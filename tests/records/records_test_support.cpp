@@ -1,5 +1,7 @@
 #include "records_test_support.h"
 
+#include "map_facts.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -172,9 +174,13 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
     return (bool)out;
 }
 
-std::string Fixture(const std::string& name) {
+std::string FixturesDir() {
     const char* dir = getenv("QUORB_RECORDS_FIXTURES");
-    return dir ? ReadBytes(std::string(dir) + "/" + name + ".qreplay") : std::string();
+    return dir ? dir : "";
+}
+
+std::string Fixture(const std::string& name) {
+    return FixturesDir().empty() ? std::string() : ReadBytes(FixturesDir() + "/" + name + ".qreplay");
 }
 
 std::string StandIn(const std::string& mode) {
@@ -213,18 +219,53 @@ std::string WithHeader(const std::string& replay, const std::function<void(Repla
 std::string WithCarriedMap(const std::string& replay) {
     std::string map;
     for (int row = 0; row < 100; row++) map += std::string(100, 'A') + "\n";
-    map += "name: Grass\n";
-    std::string copy = WithHeader(replay, [](ReplayHeader* header) {
-        header->flags |= ReplayFlagMap;
-        header->courseHash ^= 1;
-    });
-    uint8_t part[ReplayMapPartBytes + 16 * 1024];
-    WriteReplayMapPart((const uint8_t*)map.data(), (uint32_t)map.size(), part);
-    return copy + std::string((const char*)part, ReplayMapPartBytes + map.size());
+    return WithMapPart(WithHeader(replay, [](ReplayHeader* header) { header->courseHash ^= 1; }), map + "name: Grass\n");
 }
 
 std::string VariantOf(const std::string& replay, int variant) {
     return WithHeader(replay, [variant](ReplayHeader* header) { header->bestTimeMs = 1000000 + variant; });
+}
+
+bool UseMapFacts() {
+    static int opened = -1;
+    std::string why;
+    if (opened < 0) opened = chdir(MediaDir().c_str()) == 0 && OpenMapFacts(&why);
+    EXPECT_TRUE(opened) << "no map facts from " << MediaDir() << ": " << why;
+    return opened == 1;
+}
+
+std::string TestMap(int variant) {
+    std::string text;
+    for (int y = 0; y < 100; y++) {
+        std::string row(100, 'A');
+        if (y == variant % 100) row[variant / 100 % 100] = 'B';
+        text += row + "\n";
+    }
+    return text;
+}
+
+uint64_t TestMapCourseHash(const std::string& map) {
+    UseMapFacts();
+    CheckedMap checked;
+    std::string why;
+    EXPECT_TRUE(CheckMapFile(map, &checked, &why)) << why;
+    return strtoull(checked.identity.c_str(), nullptr, 16);
+}
+
+std::string WithMapPart(const std::string& replay, const std::string& map) {
+    std::string carrying = WithHeader(replay, [](ReplayHeader* h) { h->flags |= ReplayFlagMap; });
+    std::string part(ReplayMapPartBytes + map.size(), '\0');
+    WriteReplayMapPart((const uint8_t*)map.data(), (uint32_t)map.size(), (uint8_t*)&part[0]);
+    return carrying + part;
+}
+
+std::string RunOnMap(const std::string& won, const std::string& map, int bestTimeMs, bool carry, uint16_t flags) {
+    std::string replay = WithHeader(won, [&](ReplayHeader* h) {
+        h->courseHash = TestMapCourseHash(map);
+        h->bestTimeMs = bestTimeMs;
+        h->flags = flags;
+    });
+    return carry ? WithMapPart(replay, map) : replay;
 }
 
 bool RunsCanRank() {

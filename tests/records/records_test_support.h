@@ -50,6 +50,8 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output);
 int StopServer(ServerProcess* server, int signal);
 // Whether the process is still running.
 bool ServerRunning(const ServerProcess& server);
+// The folder of the suite's recorded fixtures; empty when the suite did not record them.
+std::string FixturesDir();
 // A recorded replay from the suite's fixtures ("won-1", "left-3", ...); empty when missing.
 std::string Fixture(const std::string& name);
 // A file's bytes; empty when it cannot be read.
@@ -68,6 +70,20 @@ httplib::Result PostRun(httplib::Client& client, const std::string& name, const 
 std::string VariantOf(const std::string& replay, int variant);
 // A replay with its header changed by `change`, written back in the file's own format.
 std::string WithHeader(const std::string& replay, const std::function<void(ReplayHeader*)>& change);
+// Works from the folder holding Media/, as the server does, with the maps' checker ready; false
+// when the media are not there.
+bool UseMapFacts();
+// A map the checker takes: 100 rows of 100 tiles, one of them changed by `variant`.
+std::string TestMap(int variant);
+// The course hash the server keys a map by.
+uint64_t TestMapCourseHash(const std::string& map);
+// A replay with a map part carrying `map` (any bytes) after its result, as the game writes one
+// played on another map than the shipped one.
+std::string WithMapPart(const std::string& replay, const std::string& map);
+// A copy of a won replay recorded (by its header) on `map` with `bestTimeMs` telling files apart
+// (the "maps" stand-in verifier passes it with that time), carrying the map when `carry` is set.
+std::string RunOnMap(const std::string& won, const std::string& map, int bestTimeMs, bool carry = true,
+                     uint16_t flags = 0);
 // The replay as if played on another map, which it then carries after its result: a map of
 // grass, named for it, and a course hash that is not this game's.
 std::string WithCarriedMap(const std::string& replay);

@@ -3,7 +3,9 @@
 // "silent" exits without a verdict, "writer" tries to write a file and reach the network, and
 // "valid" reads the file and passes it at once with a time made from its bytes (for load), and
 // "slow" does the same after a verification far longer than a short lease, and "held" passes it
-// the same way but held for review, with markup in its reason.
+// the same way but held for review, with markup in its reason; "maps" passes a run on the map the
+// run carries with the time its header's best time holds, naming the map's first row, and fails
+// an odd time on a map that says it is strict.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,29 @@ static void TryEscapes() {
            highest);
 }
 
+static unsigned U32At(const std::string& bytes, size_t at) {
+    unsigned value = 0;
+    for (int i = 0; i < 4 && at + i < bytes.size(); i++) value |= (unsigned)(unsigned char)bytes[at + i] << (8 * i);
+    return value;
+}
+
+// Passes a run with the time its header's best time holds, naming the first row of the map it
+// carries (after the header, frames, hashes and result); an odd time fails on a map whose words
+// say "description: strict", as a run carried to a version it does not play the same on.
+static int PassOnMap(const std::string& bytes) {
+    size_t mapAt = 224 + U32At(bytes, 204) + 8 * (size_t)U32At(bytes, 208) + 9;
+    std::string map = bytes.size() > mapAt + 8 && bytes.compare(mapAt, 4, "QMAP") == 0 ? bytes.substr(mapAt + 8) : "";
+    unsigned time = U32At(bytes, 196);
+    std::string row = map.substr(0, map.find('\n'));
+    if (time % 2 && map.find("description: strict") != std::string::npos) {
+        printf("{\"state\":\"invalid\",\"verdict\":\"invalid: plays otherwise on %s\"}\n", row.c_str());
+        return 1;
+    }
+    printf("{\"state\":\"valid\",\"verdict\":\"valid: on %s\",\"outcome\":1,\"time_ms\":%u,\"kills\":1000,\"frames\":1}\n",
+           row.empty() ? "the shipped map" : row.c_str(), time);
+    return 0;
+}
+
 int main(int, char** argv) {
     std::string mode = Mode(argv[0]);
     if (mode == "hang") {
@@ -77,6 +102,7 @@ int main(int, char** argv) {
         TryEscapes();
         return 1;
     }
+    if (mode == "maps") return PassOnMap(bytes);
     if (mode == "slow") sleep(SlowVerifySeconds);
     unsigned time = 60000;
     for (unsigned char c : bytes) time = time * 31 + c;

@@ -168,7 +168,7 @@ async function BoardScenarios(t) {
                 t.Expect(!standings || unmarked.length, 'a server with standings, yet the bot cannot record unmarked');
                 // The bot's own win goes on the bots' board, where the server keeps one.
                 const best = await WaitForStatus(t, session, standings ? /^Best run: valid: on the bots' board$/
-                                                                       : /^Best run: valid: rank 1 today, rank 1 of all time$/,
+                                                                       : /^Best run: valid: rank 1 today, rank 1 of all time(, [a-z]+ medal)?$/,
                                                  180000, 'the best run judged');
                 await t.b.Screenshot(session, path.join(t.work, 'board-page.png'));
                 if (!standings) return `${played}; ${best} (the server gives no standing: no held run to send)`;
@@ -290,7 +290,7 @@ async function BoardScenarios(t) {
                 // The page opened again asks once about the run it had seen held: now ranked.
                 if (standings) {
                     await t.b.WaitFor(session, `window.quorbBoard.runs().some((r) => r.id === ${heldId} &&
-                        /^valid: rank \\d+ today, rank 1 of all time$/.test(r.line))`, 20000, 'the approved run ranked in the page');
+                        /^valid: rank \\d+ today, rank 1 of all time(, [a-z]+ medal)?$/.test(r.line))`, 20000, 'the approved run ranked in the page');
                 }
                 const watched = await t.b.Evaluate(session, 'location.hash');
                 t.Expect(watched === `#watch=${api[1].run}`, `the link opened ${watched}`);

@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
     if (argc >= 2 && strcmp(argv[1], "stats") == 0) return RunStatsCommand(argc - 2, argv + 2, stdout);
 #ifndef __EMSCRIPTEN__
     if (argc >= 2 && strcmp(argv[1], "submit") == 0) return RunSubmitCommand(argc - 2, argv + 2, stdout);
+    if (argc >= 2 && strcmp(argv[1], "publish") == 0) return RunPublishCommand(argc - 2, argv + 2, stdout);
 #endif
-    fprintf(stderr, "usage: quorb-replay verify FILE | info FILE | keys FILE | stats FILE [--vs OTHER] [--json] | submit FILE [--server URL] [--name NAME] [--wait]\n"
+    fprintf(stderr, "usage: quorb-replay verify FILE | info FILE | keys FILE | stats FILE [--vs OTHER] [--json] | submit FILE [--server URL] [--name NAME] [--wait] | publish FILE [--name NAME] [--map-name TEXT] [--wait]\n"
                     "       (run from the folder holding Media/, your player's folder)\n");
     return 2;
 }

@@ -15,3 +15,6 @@ int RunStatsCommand(int argc, char** argv, FILE* out);
 // "submit FILE [--server URL] [--name NAME] [--wait]" (argv from FILE on): sends the run to the
 // board, one outcome line on out; returns the exit status (0 only once accepted). Desktop only.
 int RunSubmitCommand(int argc, char** argv, FILE* out);
+// "publish FILE [--server URL] [--name NAME] [--map-name TEXT] [--wait]": publishes the map a won run
+// carries, one outcome line on out; returns the exit status (0 only once accepted). Desktop only.
+int RunPublishCommand(int argc, char** argv, FILE* out);
