@@ -63,8 +63,8 @@ fuzz: deps
 	@cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DQUORB_FUZZ=ON -DQUORB_TESTS=OFF -DQUORB_BENCH=OFF \
 		-DQUORB_MEDIA_DIR=$(CURDIR)/build-fuzz/Media >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz-map fuzz-besttime fuzz-masks fuzz-replay
-	@for t in map besttime masks replay; do \
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz-map fuzz-besttime fuzz-masks fuzz-replay fuzz-mapfile fuzz-replaymap
+	@for t in map besttime masks replay mapfile replaymap; do \
 		mkdir -p build-fuzz/corpus/$$t && cp tests/fuzz-corpus/$$t/* build-fuzz/corpus/$$t/; \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp build-fuzz/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) \
 			-artifact_prefix=$(CURDIR)/build-fuzz/crash-$$t- $(CURDIR)/build-fuzz/corpus/$$t || exit 1; \

@@ -36,6 +36,8 @@ static void Replay(const std::string& target, int (*run)(const uint8_t*, size_t)
 }
 
 TEST(FuzzCorpusTest, MapFiles) { Replay("map", FuzzMapFile); }
+TEST(FuzzCorpusTest, MapLibraryFiles) { Replay("mapfile", FuzzMapLibrary); }
+TEST(FuzzCorpusTest, ReplayMapParts) { Replay("replaymap", FuzzReplayMapPart); }
 TEST(FuzzCorpusTest, BestTimeFiles) { Replay("besttime", FuzzBestTimeFile); }
 TEST(FuzzCorpusTest, MaskPictures) { Replay("masks", FuzzMaskPicture); }
 TEST(FuzzCorpusTest, ReplayFiles) { Replay("replay", FuzzReplayFile); }

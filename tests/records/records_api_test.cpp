@@ -187,6 +187,7 @@ TEST_P(ApiTest, FilesThatCannotRankAreRefusedWithTheReasonAndNotStored) {
         {"another game version", "ada", WithHeader(good, [](ReplayHeader* h) { snprintf(h->gameVersion, sizeof h->gameVersion, "0.0.1"); }), "application/octet-stream", 422,
          "game version 0.0.1"},
         {"another map", "ada", WithHeader(good, [](ReplayHeader* h) { h->courseHash ^= 1; }), "application/octet-stream", 422, "another map"},
+        {"a run carrying its own map", "ada", WithCarriedMap(good), "application/octet-stream", 422, "another map"},
         {"not a replay", "ada", "GIF89a....", "application/octet-stream", 400, "not a replay"},
         {"truncated", "ada", good.substr(0, good.size() - 1), "application/octet-stream", 400, "truncated"},
         {"empty", "ada", "", "application/octet-stream", 400, ".qreplay"},

@@ -210,6 +210,19 @@ std::string WithHeader(const std::string& replay, const std::function<void(Repla
     return copy;
 }
 
+std::string WithCarriedMap(const std::string& replay) {
+    std::string map;
+    for (int row = 0; row < 100; row++) map += std::string(100, 'A') + "\n";
+    map += "name: Grass\n";
+    std::string copy = WithHeader(replay, [](ReplayHeader* header) {
+        header->flags |= ReplayFlagMap;
+        header->courseHash ^= 1;
+    });
+    uint8_t part[ReplayMapPartBytes + 16 * 1024];
+    WriteReplayMapPart((const uint8_t*)map.data(), (uint32_t)map.size(), part);
+    return copy + std::string((const char*)part, ReplayMapPartBytes + map.size());
+}
+
 std::string VariantOf(const std::string& replay, int variant) {
     return WithHeader(replay, [variant](ReplayHeader* header) { header->bestTimeMs = 1000000 + variant; });
 }

@@ -68,6 +68,9 @@ httplib::Result PostRun(httplib::Client& client, const std::string& name, const 
 std::string VariantOf(const std::string& replay, int variant);
 // A replay with its header changed by `change`, written back in the file's own format.
 std::string WithHeader(const std::string& replay, const std::function<void(ReplayHeader*)>& change);
+// The replay as if played on another map, which it then carries after its result: a map of
+// grass, named for it, and a course hash that is not this game's.
+std::string WithCarriedMap(const std::string& replay);
 // Whether the bot's replays can rank: the server takes format version 2 on.
 bool RunsCanRank();
 

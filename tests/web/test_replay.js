@@ -89,6 +89,21 @@ async function CrossBuildScenarios(t) {
         t.Expect(seed === DailySeed(new Date()) || seed === DailySeed(new Date(Date.now() - 60000)), `daily seed ${seed}`);
         return lines.join('; ');
     });
+    await t.Check('replay: a run on a designed map carries it: the node bot records the desktop bot\'s bytes, both verify it', async () => {
+        const map = path.join(t.folder, 'designed-2.map');
+        const design = Run(path.resolve(t.desktop, 'quorb-mapdesign'), ['--seed', '2', '--out', map], t.folder);
+        t.Expect(design.status === 0, `quorb-mapdesign: ${design.err}`);
+        const desktop = path.join(t.folder, 'map-desktop.qreplay'), node = path.join(t.folder, 'map-node.qreplay');
+        Autoplay(t, ['--seed', '4', '--frames', '900', '--map', map, '--record', desktop]);
+        const r = Run(process.execPath, [path.resolve(t.nodeAutoplay), '--seed', '4', '--frames', '900', '--no-draw',
+                                         '--progress', '0', '--map', map, '--record', node], t.folder);
+        t.Expect(r.status === 0, `node autoplay --map: ${r.err || r.out}`);
+        t.Expect(fs.readFileSync(desktop).equals(fs.readFileSync(node)), 'the two builds recorded different bytes');
+        t.Expect(/^valid: unfinished/.test(VerifyBoth(t, node).out), 'a map replay does not verify');
+        const damaged = Changed(t, desktop, 'map-damaged.qreplay', -20, (v) => 0);
+        t.Expect(/^unreadable: its map is binary/.test(VerifyBoth(t, damaged).out), 'a damaged map is not refused');
+        return 'the same bytes, valid in both';
+    });
 }
 
 // The page plays a short game, leaves it through the overlay and offers the replay it wrote.

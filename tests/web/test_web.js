@@ -729,6 +729,7 @@ async function Main() {
         // Replays: the same files judged alike by both builds, a run from the page, a desktop run
         // watched in the page.
         await ReplayScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, nodeReplay: Options.nodeReplay,
+                                nodeAutoplay: Options.nodeAutoplay,
                                 folder: DesktopFolder(), ClickGamePixel, MoveToGamePixel, ClickElement, WaitFrames,
                                 WaitForDownload, WaitForMenu, EnsureGame }, server);
         // Maps: a designed map played in the page and its replays verified and watched in every build.

@@ -10,13 +10,19 @@
 
 #include "../../tests/support/terrain_reference.h"
 #include "frontend/run_timer.h"
+#include "maps/map_check.h"
+#include "maps/map_identity.h"
+#include "maps/map_play.h"
 #include "replay/format.h"
 #include "replay/playback.h"
+#include "replay/recorder.h"
+#include "replay/world_facts.h"
+#include "shell/files.h"
 #include "png_file.h"
 #include "world/terrain.h"
 #include "world/tile_map.h"
 
-enum { TileCount = 44, CapTile = 43, BinCapacity = 50 };
+enum { CapTile = 43, BinCapacity = 50 };  // the last tile, and what a cell holds
 
 // Masks whose rectangles name their tile: in every slot t one water strip 1 + t wide and one
 // wall bar at column t, 1 + t % 7 tall; the slot of the last tile also holds 75 ground dots, so
@@ -253,6 +259,8 @@ int FuzzReplayFile(const uint8_t* data, size_t size) {
     const ReplayHeader& h = file.header;
     uint64_t claimed =
         (uint64_t)ReplayHeaderBytesFor(h.formatVersion) + h.frameBytes + 8ull * h.hashCount + ReplayResultBytes;
+    if (file.map) claimed += ReplayMapPartBytes + (uint64_t)file.mapBytes;
+    if (!file.map != !(h.flags & ReplayFlagMap) || (file.map && file.map + file.mapBytes != bytes.data() + size)) abort();
     if (claimed != size || h.frameCount == 0 || h.frameCount > h.frameBytes) abort();
     CheckHeaderRoundTrip(bytes.data(), h);
     CheckSeedingVerdict(file);
@@ -282,5 +290,105 @@ int FuzzReplayFile(const uint8_t* data, size_t size) {
         if (!DecodeReplayFrame(&decoder) || !SameInput(decoder.input, in)) abort();
     }
     if (decoder.at != used) abort();
+    return 0;
+}
+
+// The words as the reader keeps them: within their bounds, UTF-8 without control characters.
+static void CheckWords(const char* text, size_t bound) {
+    size_t length = strnlen(text, bound + 1);
+    if (length > bound) abort();
+    for (size_t i = 0; i < length; i++)
+        if ((uint8_t)text[i] < 0x20 || text[i] == 0x7f) abort();
+}
+
+static void CheckReport(const MapReport& report, bool sound) {
+    if (sound != (report.defectCount == 0)) abort();
+    if (report.kept != (report.defectCount < MapReportRoom ? report.defectCount : (int)MapReportRoom)) abort();
+    for (int k = 0; k < report.kept; k++) {
+        const MapDefect& d = report.defects[k];
+        if (d.row < -1 || d.row > 100 || d.column < -1 || d.column > 100 || !OneLine(d.text)) abort();
+    }
+}
+
+static const MapMasks& FuzzMasks() {
+    static MapMasks masks;
+    static bool loaded = false;
+    char why[200];
+    if (!loaded && !LoadMapMasks(&masks, why, sizeof why)) abort();
+    loaded = true;
+    return masks;
+}
+
+int FuzzMapLibrary(const uint8_t* data, size_t size) {
+    PrepareFuzzFolder();
+    static MapFile map, again;
+    static MapReport report;
+    char why[200] = "";
+    bool noMap = size == 0 || size > MapMaxFileBytes || memchr(data, 0, size);
+    if (!ReadMapBytes(data, size, &map, why, sizeof why)) {
+        if (!noMap || !OneLine(why)) abort();
+        return 0;
+    }
+    if (noMap) abort();
+    static int expected[100][100];
+    ExpectedTiles(data, size, expected);
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 100; x++)
+            if (map.tiles[x][y] != expected[x][y]) abort();
+    CheckWords(map.name, MapNameBytes);
+    CheckWords(map.author, MapAuthorBytes);
+    CheckWords(map.description, MapDescriptionBytes);
+    CheckReport(report, CheckMap(map, FuzzMasks(), &report));
+    std::string written = WriteMapBytes(map);
+    if (!ReadMapBytes((const uint8_t*)written.data(), written.size(), &again, why, sizeof why)) abort();
+    if (memcmp(again.tiles, map.tiles, sizeof map.tiles) != 0 || strcmp(again.name, map.name) != 0 ||
+        strcmp(again.author, map.author) != 0 || strcmp(again.description, map.description) != 0)
+        abort();
+    if (WriteMapBytes(again) != written || MapIdentity(again) != MapIdentity(map)) abort();
+    return 0;
+}
+
+// A replay of one frame on the bytes' map: its course hash the map's own identity when the
+// first byte is even, another one when it is odd.
+static std::vector<uint8_t> ReplayOnMap(const uint8_t* data, size_t size, uint64_t* courseHash) {
+    static MapFile map;
+    char why[200];
+    bool readable = ReadMapBytes(data, size, &map, why, sizeof why);
+    *courseHash = readable && size && data[0] % 2 == 0 ? MapIdentity(map) : 0x0123456789abcdefull;
+    ReplayHeader h = {};
+    h.formatVersion = ReplayFormatVersion;
+    h.flags = ReplayFlagMap;
+    snprintf(h.gameVersion, sizeof h.gameVersion, "%s", GameVersion);
+    h.courseHash = *courseHash;
+    SeedRandomState(&h.random, 1);
+    h.seed = 1;
+    h.frameCount = 1, h.frameBytes = 1, h.hashCount = ReplayHashCountFor(1);
+    std::vector<uint8_t> bytes(ReplayHeaderBytes + 1 + 8 + ReplayResultBytes + ReplayMapPartBytes + size, 0);
+    WriteReplayHeader(h, bytes.data());
+    uint8_t* part = bytes.data() + ReplayHeaderBytes + 1 + 8 + ReplayResultBytes;
+    memcpy(part, "QMAP", 4);
+    for (int k = 0; k < 4; k++) part[4 + k] = (uint8_t)(size >> (8 * k));
+    if (size) memcpy(part + ReplayMapPartBytes, data, size);
+    return bytes;
+}
+
+int FuzzReplayMapPart(const uint8_t* data, size_t size) {
+    PrepareFuzzFolder();
+    uint64_t courseHash = 0;
+    std::vector<uint8_t> bytes = ReplayOnMap(data, size, &courseHash);
+    ReplayFile file;
+    char why[512] = "";
+    bool parsed = ParseReplay(bytes.data(), bytes.size(), &file, why, sizeof why);
+    if (parsed != (size >= 1 && size <= ReplayMaxMapBytes) || (!parsed && !OneLine(why))) abort();
+    if (!parsed) return 0;
+    if (file.map != bytes.data() + bytes.size() - size || file.mapBytes != size) abort();
+    static MapFile map;
+    static MapReport report;
+    bool playable = ReadMapBytes(data, size, &map, why, sizeof why) && CheckMap(map, FuzzMasks(), &report) &&
+                    MapIdentity(map) == courseHash;
+    bool taken = TakeReplayMap(file, why, sizeof why);
+    if (taken != playable || (!taken && !OneLine(why)) || (taken && CourseHash() != courseHash)) abort();
+    GiveBackReplayMap();
+    if (PlayedMap() || PlayerMapFolder[0]) abort();
     return 0;
 }

@@ -19,3 +19,11 @@ int FuzzReplayFile(const uint8_t* data, size_t size);
 // The bytes as a small picture of any depth standing in for the three masks, then the build of
 // every tile's slot, which must match the pixel-by-pixel reference build.
 int FuzzMaskPicture(const uint8_t* data, size_t size);
+// The bytes through the map library: refused only when empty, binary or too large, read as
+// the game reads them, judged with every defect in its place, written and read back to the same
+// map, the same words and the same identity.
+int FuzzMapLibrary(const uint8_t* data, size_t size);
+// The bytes as the map a replay carries: the replay reads exactly when the part's size is
+// possible, and its map is played only when it reads, the checker accepts it and it is the map
+// the course hash names; what was played before is played again after.
+int FuzzReplayMapPart(const uint8_t* data, size_t size);
