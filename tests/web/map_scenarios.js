@@ -163,6 +163,9 @@ async function PagePlayScenarios(t, server, map) {
             t.Expect(kept.length === 1 && kept[0].id === map.identity, `kept ${JSON.stringify(kept)}`);
             const listed = await t.b.Evaluate(session, `document.querySelector('#map-list li.played').dataset.map`);
             t.Expect(listed === map.identity, `the list marks ${listed} as played`);
+            // For a person to look at: the control listing the map, the game on it.
+            await t.WaitFrames(session, 30);
+            await t.b.Screenshot(session, path.join(t.work, 'maps-playing.png'));
             return status;
         });
         await t.Check('maps: the game played on the map leaves its replay in the map\'s folder, carrying the map', async () => {
@@ -287,7 +290,7 @@ async function PageRecordScenarios(t, server, map) {
 }
 
 // t: { Check, Expect, WithBrowser, ExpectNoPageErrors, b, desktop, nodeReplay, folder (holding
-// Media/), ClickGamePixel, MoveToGamePixel, ClickElement, WaitFrames, WaitForDownload }
+// Media/), work (where pictures are kept), ClickGamePixel, MoveToGamePixel, ClickElement, WaitFrames, WaitForDownload }
 async function MapScenarios(t, server) {
     let map = null;
     await t.Check('maps: the designer\'s map of seed 3, checked on the desktop', async () => {

@@ -734,8 +734,8 @@ async function Main() {
                                 WaitForDownload, WaitForMenu, EnsureGame }, server);
         // Maps: a designed map played in the page and its replays verified and watched in every build.
         await MapScenarios({ Check, Expect, WithBrowser, ExpectNoPageErrors, b, desktop: Options.desktop,
-                             nodeReplay: Options.nodeReplay, folder: DesktopFolder(), ClickGamePixel, MoveToGamePixel,
-                             ClickElement, WaitFrames, WaitForDownload }, server);
+                             nodeReplay: Options.nodeReplay, folder: DesktopFolder(), work: Work, ClickGamePixel,
+                             MoveToGamePixel, ClickElement, WaitFrames, WaitForDownload }, server);
         // The board: runs sent from the page to a records server of the test's own, which serves the page too.
         await BoardScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, site: Options.site,
                                folder: DesktopFolder(), work: Work, ClickGamePixel, MoveToGamePixel, ClickElement,
