@@ -69,7 +69,7 @@
     try { return FS().isFile(FS().stat(path).mode); } catch (e) { return false; }
   }
 
-  // A time as the game's timer shows it: m:ss.mmm.
+  // A time as the board shows it: m:ss.mmm.
   function RunTime(ms) {
     var seconds = Math.floor(ms / 1000) % 60;
     return Math.floor(ms / 60000) + ':' + (seconds < 10 ? '0' : '') + seconds + '.' + ('00' + ms % 1000).slice(-3);

@@ -547,6 +547,11 @@
         music.volume = volume;
         music.muted = volume === 0;  // iPhones ignore the volume: only muting silences them
       },
+      // On from where it was paused, as soon as the browser lets it.
+      musicResume: function () {
+        musicWanted = true;
+        StartMusicOnGesture();
+      },
       musicHalt: function () {
         musicWanted = false;
         if (music) music.pause();
