@@ -42,6 +42,14 @@ mergeInto(LibraryManager.library, {
     if (Module['musicHalt']) Module['musicHalt']();
   },
 
+  WebPauseMusic: function () {
+    if (Module['musicHalt']) Module['musicHalt']();
+  },
+
+  WebResumeMusic: function () {
+    if (Module['musicResume']) Module['musicResume']();
+  },
+
   // The samples, one channel after the other, are copied by the page; 0: it keeps no sound.
   WebLoadSound: function (samples, frames, channels, rate) {
     if (!Module['soundLoad']) return 0;

@@ -13,6 +13,8 @@ extern int WebLoadMusic(const char *path);
 extern void WebPlayMusic(int track, int loop);
 extern void WebSetMusicVolume(double volume);
 extern void WebHaltMusic(void);
+extern void WebPauseMusic(void);
+extern void WebResumeMusic(void);
 
 extern int WebLoadSound(const float *samples, int frames, int channels, int rate);
 extern void WebFreeSound(int sound);
@@ -102,6 +104,10 @@ int Mix_HaltMusic(void)
     WebHaltMusic();
     return 0;
 }
+
+void Mix_PauseMusic(void) { WebPauseMusic(); }
+
+void Mix_ResumeMusic(void) { WebResumeMusic(); }
 
 // ---- Sound effects: the WAV file.
 

@@ -1,7 +1,8 @@
 // The page's controls never over the game's picture: on a desktop window, a wide monitor, a
-// landscape and a portrait phone and a tablet, with the Replays panel closed and open and the
-// line about a raced run shown; the picture as big as the room the controls leave allows. A
-// picture of each case is kept (layout-WxH-STATE.png) for a person to look at. Called by test_web.js.
+// landscape and a portrait phone and a tablet, with the panels closed, the Replays panel open,
+// the Maps panel open in its place, and the line about a raced run shown; the picture as big as
+// the room the controls leave allows. A picture of each case is kept (layout-WxH-STATE.png) for
+// a person to look at. Called by test_web.js.
 'use strict';
 
 const path = require('path');
@@ -23,6 +24,8 @@ const States = [
     { name: 'race-line', apply: `window.quorbReplays.setLine('race', ${JSON.stringify(RaceLine)},
         [{ label: 'Leave race', id: 'race-leave', run: () => window.quorbReplays.clearLine('race') }])` },
     { name: 'panel-open', apply: 'document.getElementById("replays").open = true' },
+    // One panel open at a time: opening Maps folds Replays under its heading.
+    { name: 'maps-open', apply: 'document.getElementById("maps").open = true', only: 'maps' },
 ];
 
 // The page's own controls and the picture, where they are shown: rectangles in window pixels.
@@ -31,7 +34,7 @@ const Boxes = `(() => {
         return { id: e.id, x: r.left, y: r.top, w: r.width, h: r.height }; };
     const shown = (e) => e && !e.hidden && getComputedStyle(e).display !== 'none' &&
         getComputedStyle(e).visibility !== 'hidden' && e.getBoundingClientRect().width > 0;
-    const controls = ['replays', 'music', 'fullscreen', 'pause', 'run-line'].map((id) => document.getElementById(id))
+    const controls = ['replays', 'maps', 'music', 'fullscreen', 'pause', 'run-line'].map((id) => document.getElementById(id))
         .filter(shown).map(box);
     return { picture: box(document.getElementById('screen')), stage: box(document.getElementById('stage')), controls,
              layout: document.body.dataset.layout, window: { w: innerWidth, h: innerHeight } };
@@ -64,10 +67,10 @@ function Faults(seen, screen) {
     const within = picture.x >= stage.x - 0.5 && picture.y >= stage.y - 0.5 &&
         picture.x + picture.w <= stage.x + stage.w + 0.5 && picture.y + picture.h <= stage.y + stage.h + 0.5;
     if (!fills || !within) faults.push(`the picture ${Describe(picture)} does not fill its room ${Describe(stage)}`);
-    // The controls take a strip or a margin, not the picture's room: with the panel closed, at
+    // The controls take a strip or a margin, not the picture's room: with the panels closed, at
     // least four fifths of the largest picture the window could hold.
     const largest = Math.min(screen.width / 640, screen.height / 480) * 640;
-    if (seen.state !== 'panel-open' && picture.w < largest * 0.8) {
+    if (!/-open$/.test(seen.state) && picture.w < largest * 0.8) {
         faults.push(`the picture is ${Math.round(picture.w)} wide where ${Math.round(largest)} would fit`);
     }
     return faults.join('; ');
@@ -90,7 +93,7 @@ async function TouchOnce(session, screen) {
 async function LayoutScenarios(t) {
     for (const screen of Screens) {
         await t.Check(`layout: on ${screen.name} (${screen.width}x${screen.height}) no control covers the picture, ` +
-                      'with the Replays panel closed or open and a raced run\'s line shown', async () => {
+                      'with the panels closed, Replays or Maps open and a raced run\'s line shown', async () => {
             return t.WithBrowser({ width: screen.width, height: screen.height }, async (session) => {
                 if (screen.touch) await ShowTouchControls(session, screen);
                 await b.Navigate(session, t.server.url);
@@ -116,6 +119,11 @@ async function LayoutScenarios(t) {
                     }
                     const faults = Faults(seen, screen);
                     t.Expect(!faults, `${state.name}, laid out ${seen.layout}: ${faults}`);
+                    if (state.only) {
+                        const open = await b.Evaluate(session,
+                            'Array.from(document.querySelectorAll("#panels > details[open]")).map((d) => d.id).join(" ")');
+                        t.Expect(open === state.only, `${state.name}: the panels open are "${open}"`);
+                    }
                     if (state.name === 'race-line') {
                         const line = await b.Evaluate(session, 'document.getElementById("run-line").textContent');
                         t.Expect(line.startsWith(RaceLine), `the line says "${line}"`);

@@ -23,6 +23,7 @@ const { ReplayScenarios } = require('./test_replay');
 const { BoardScenarios } = require('./board_scenarios');
 const { SoundScenarios } = require('./sound_scenarios');
 const { LayoutScenarios } = require('./layout_scenarios');
+const { MapScenarios } = require('./map_scenarios');
 
 function ParseArguments(argv) {
     const options = { site: 'build-web/site', desktop: 'build', work: 'build-web/tests',
@@ -730,6 +731,10 @@ async function Main() {
                                 nodeAutoplay: Options.nodeAutoplay,
                                 folder: DesktopFolder(), ClickGamePixel, MoveToGamePixel, ClickElement, WaitFrames,
                                 WaitForDownload, WaitForMenu, EnsureGame }, server);
+        // Maps: a designed map played in the page and its replays verified and watched in every build.
+        await MapScenarios({ Check, Expect, WithBrowser, ExpectNoPageErrors, b, desktop: Options.desktop,
+                             nodeReplay: Options.nodeReplay, folder: DesktopFolder(), work: Work, ClickGamePixel,
+                             MoveToGamePixel, ClickElement, WaitFrames, WaitForDownload }, server);
         // The board: runs sent from the page to a records server of the test's own, which serves the page too.
         await BoardScenarios({ Check, Expect, WithBrowser, b, desktop: Options.desktop, site: Options.site,
                                folder: DesktopFolder(), work: Work, ClickGamePixel, MoveToGamePixel, ClickElement,

@@ -39,6 +39,9 @@ int Mix_VolumeMusic(int volume);
 int Mix_PlayMusic(Mix_Music *music, int loops);
 /* Stops the music. */
 int Mix_HaltMusic(void);
+/* Pauses the music where it is, and plays it on from there. */
+void Mix_PauseMusic(void);
+void Mix_ResumeMusic(void);
 /* How many times the audio is open (0: closed), and the opened rate, format and channels
    (each argument may be null). */
 int Mix_QuerySpec(int *frequency, Uint16 *format, int *channels);

@@ -1,8 +1,9 @@
 // Where the page's own controls go: never over the game's picture. The picture is fitted into
 // what the controls leave of the window: beside it where the window is wider than the picture
 // (a landscape phone, a wide monitor), in a strip above it where it is not, below it when the
-// window stands upright. The Replays panel, once open, takes a column of its own and the picture
-// moves over for it; the line about a run being watched or raced sits with the controls.
+// window stands upright. The panels (Replays, Maps) sit together, one above the other or side by
+// side in the strip; the one open takes a column of its own and the picture moves over for it;
+// the line about a run being watched or raced sits with the controls.
 'use strict';
 
 (function () {
@@ -19,7 +20,8 @@
   var fullscreen = document.getElementById('fullscreen');
   var touch = document.getElementById('touch');
   var pause = document.getElementById('pause');
-  var panel = document.getElementById('replays');
+  // The panels' box: what the layout places and sizes, whichever panel is open.
+  var panel = document.getElementById('panels');
   var line = document.getElementById('run-line');
 
   // The notch and the rounded corners of a phone, read once a layout through a probe.
@@ -89,6 +91,20 @@
     return line.scrollWidth + 1;
   }
 
+  // One panel open at a time: it takes the column, and the others fold under their headings.
+  function PanelOpen() { return !!panel.querySelector(':scope > details[open]'); }
+
+  function OnPanelToggle(event) {
+    if (event.target.parentNode !== panel) return;
+    if (event.target.open) {
+      Array.prototype.forEach.call(panel.children, function (d) { if (d !== event.target && d.open) d.open = false; });
+    }
+    Layout();
+  }
+
+  // The closed panels' headings one above the other (beside the picture) or side by side (in the strip).
+  function PanelsInRow(inRow) { panel.classList.toggle('row', inRow && !PanelOpen()); }
+
   function Scale(w, h) { return Math.max(0, Math.min(w / canvas.width, h / canvas.height)); }
 
   function SetStage(x, y, w, h) {
@@ -126,7 +142,8 @@
       y += h + Gap;
     }
     var bottom = area.y + area.h - Gap;
-    PanelSize(panel.open ? width : 0, bottom - y);
+    PanelsInRow(false);
+    PanelSize(PanelOpen() ? width : 0, bottom - y);
     Place(panel, area.x + Gap, y);
     return 'upright';
   }
@@ -135,12 +152,13 @@
   function Beside(area, pauseShown, leftW) {
     var buttons = ButtonsGroup(pauseShown);
     // A closed panel leaves the picture centred, with equal margins for the two columns.
-    var rightW = panel.open ? buttons.column.w + 2 * Gap : leftW;
+    var rightW = PanelOpen() ? buttons.column.w + 2 * Gap : leftW;
+    PanelsInRow(false);
     var lineH = Shown(line) ? LineHeight(leftW - 2 * Gap, true) : 0;
     SetStage(area.x + leftW, area.y, area.w - leftW - rightW, area.h);
     PlaceButtons(area.x + area.w - Gap, area.y + Gap, true, pauseShown);
     var panelMax = area.h - 2 * Gap - (lineH ? lineH + Gap : 0);
-    var p = PanelSize(panel.open ? leftW - 2 * Gap : 0, panelMax);
+    var p = PanelSize(PanelOpen() ? leftW - 2 * Gap : 0, panelMax);
     Place(panel, area.x + Gap, area.y + Gap);
     if (lineH) Place(line, area.x + Gap, area.y + Gap + p.h + Gap, leftW - 2 * Gap);
     return 'beside';
@@ -157,15 +175,16 @@
   function Above(area, pauseShown, plan) {
     var buttons = ButtonsGroup(pauseShown);
     var left = area.x, width = area.w;
-    if (panel.open) {
+    if (PanelOpen()) {
       left += plan.columnW;
       width -= plan.columnW;
     }
-    var closed = panel.open ? { w: 0, h: 0 } : PanelSize(0, 0);
+    PanelsInRow(true);
+    var closed = PanelOpen() ? { w: 0, h: 0 } : PanelSize(0, 0);
     var rowH = Math.max(buttons.row.h, closed.h);
     var top = area.y + Gap, stripH = rowH + 2 * Gap;
     PlaceButtons(left + width - Gap, top, false, pauseShown);
-    if (!panel.open) Place(panel, left + Gap, top);
+    if (!PanelOpen()) Place(panel, left + Gap, top);
     if (Shown(line)) {
       var middleX = left + Gap + (closed.w ? closed.w + Gap : 0);
       var middleW = MiddleWidth(width, buttons.row.w, closed.w);
@@ -178,7 +197,7 @@
         stripH += h + Gap;
       }
     }
-    if (panel.open) {
+    if (PanelOpen()) {
       PanelSize(plan.columnW - 2 * Gap, area.h - 2 * Gap);
       Place(panel, area.x + Gap, area.y + Gap);
     }
@@ -189,21 +208,24 @@
   // How big the picture comes out beside the controls and above them; the bigger wins.
   function Plan(area, pauseShown) {
     var buttons = ButtonsGroup(pauseShown);
-    var closed = panel.open ? { w: 0, h: 0 } : PanelSize(0, 0);
+    PanelsInRow(false);
+    var closed = PanelOpen() ? { w: 0, h: 0 } : PanelSize(0, 0);
+    PanelsInRow(true);
+    var strip = PanelOpen() ? { w: 0, h: 0 } : PanelSize(0, 0);
     var lineShown = Shown(line);
-    var columnW = panel.open ? OpenPanelWidth(area) + 2 * Gap
+    var columnW = PanelOpen() ? OpenPanelWidth(area) + 2 * Gap
                              : Math.max(closed.w, lineShown ? LineMinWidth : 0) + 2 * Gap;
     var rightW = buttons.column.w + 2 * Gap;
     // Beside: a centred picture needs the wider column's room on both sides; an open panel is
     // a column of its own and the picture moves over for it.
-    var besideW = panel.open ? area.w - columnW - rightW : area.w - 2 * Math.max(columnW, rightW);
+    var besideW = PanelOpen() ? area.w - columnW - rightW : area.w - 2 * Math.max(columnW, rightW);
     var beside = Scale(besideW, area.h);
-    var stripH = Math.max(buttons.row.h, closed.h) + 2 * Gap;
+    var stripH = Math.max(buttons.row.h, strip.h) + 2 * Gap;
     var lineW = lineShown ? LineWidth() : 0;
-    var middleW = MiddleWidth(area.w - (panel.open ? columnW : 0), buttons.row.w, closed.w);
+    var middleW = MiddleWidth(area.w - (PanelOpen() ? columnW : 0), buttons.row.w, strip.w);
     if (lineShown && lineW > middleW) stripH += LineHeight(area.w - 2 * Gap, true) + Gap;
-    var above = Scale(area.w - (panel.open ? columnW : 0), area.h - stripH);
-    return { beside: beside, above: above, columnW: panel.open ? columnW : Math.max(columnW, rightW), lineW: lineW };
+    var above = Scale(area.w - (PanelOpen() ? columnW : 0), area.h - stripH);
+    return { beside: beside, above: above, columnW: PanelOpen() ? columnW : Math.max(columnW, rightW), lineW: lineW };
   }
 
   function Layout() {
@@ -230,7 +252,8 @@
   watched.observe(line, { attributes: true, attributeFilter: ['hidden'], childList: true, characterData: true, subtree: true });
   watched.observe(fullscreen, { attributes: true, attributeFilter: ['hidden'], childList: true, characterData: true, subtree: true });
   watched.observe(music, { attributes: true, attributeFilter: ['hidden'] });
-  panel.addEventListener('toggle', Layout);
+  // A panel's toggle does not bubble: the panels' box hears it as it passes down.
+  panel.addEventListener('toggle', OnPanelToggle, true);
   window.addEventListener('resize', Layout);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', Layout);
   Layout();

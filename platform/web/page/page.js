@@ -376,36 +376,46 @@
   }
 
   var folderState = '', offered = {};
+  // Each map's records live in a folder of their own under maps/ (maps/IDENTITY/besttime.dat).
+  var FolderDepth = 3;
 
-  // What the folder holds, by name, time and size, so that any write shows as a change.
-  function FolderState() {
+  // What the folder holds, by name, time and size down to its maps' folders, so that any write
+  // shows as a change.
+  function FolderState(folder, depth) {
     var FS = FileSystem(), state = [];
-    FS.readdir(SaveFolder).forEach(function (name) {
+    folder = folder || SaveFolder;
+    depth = depth || 1;
+    FS.readdir(folder).forEach(function (name) {
       if (name === '.' || name === '..' || name === 'Media') return;
       try {
-        var stat = FS.stat(SaveFolder + '/' + name);
-        state.push(name + ':' + stat.mtime.getTime() + ':' + stat.size);
+        var path = folder + '/' + name, stat = FS.stat(path);
+        state.push(path + ':' + stat.mtime.getTime() + ':' + stat.size);
+        if (FS.isDir(stat.mode) && depth < FolderDepth) state.push(FolderState(path, depth + 1));
       } catch (e) {}
     });
     return state.join('/');
   }
 
+  // Offers bytes as a file download; a blocked download changes nothing.
+  function OfferDownload(bytes, name, type) {
+    try {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], { type: type || 'application/octet-stream' }));
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+    } catch (e) {}
+  }
+  window.quorb.offerDownload = OfferDownload;
+
   function OfferScreenshots() {
     FileSystem().readdir(SaveFolder).forEach(function (name) {
       if (!/^screenshot\d+\.bmp$/.test(name) || offered[name]) return;
       offered[name] = true;
-      try {
-        var bytes = FileSystem().readFile(SaveFolder + '/' + name);
-        var link = document.createElement('a');
-        link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/bmp' }));
-        link.download = name;
-        document.body.appendChild(link);
-        link.click();
-        link.remove();
-        setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
-      } catch (e) {
-        // A blocked download leaves the screenshot in the folder and the game running.
-      }
+      // A blocked download leaves the screenshot in the folder and the game running.
+      OfferDownload(FileSystem().readFile(SaveFolder + '/' + name), name, 'image/bmp');
     });
   }
 
@@ -536,6 +546,11 @@
         if (!music) return;
         music.volume = volume;
         music.muted = volume === 0;  // iPhones ignore the volume: only muting silences them
+      },
+      // On from where it was paused, as soon as the browser lets it.
+      musicResume: function () {
+        musicWanted = true;
+        StartMusicOnGesture();
       },
       musicHalt: function () {
         musicWanted = false;

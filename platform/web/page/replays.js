@@ -16,11 +16,6 @@
 
   var ButtonStyle = 'font: inherit; color: #eee; background: #333; border: 1px solid #777; border-radius: 4px;' +
                     'padding: 0.3em 0.9em; margin: 0.3em 0.3em 0 0; cursor: pointer;';
-  // Placed by layout.js, clear of the picture; open, it scrolls within the room it is given.
-  var style = Element('style', '#replays { position: fixed; top: 8px; left: 8px; font-size: 13px; color: #eee;' +
-                      ' background: rgba(0, 0, 0, 0.7); border-radius: 4px; padding: 0.3em 0.6em; max-width: 22em;' +
-                      ' box-sizing: border-box; overflow: auto; }');
-  document.head.appendChild(style);
   var panel = Element('details');
   panel.id = 'replays';
   var summary = Element('summary', 'Replays', 'cursor: pointer;');
@@ -40,7 +35,8 @@
   status.id = 'replay-status';
   status.setAttribute('role', 'status');
   [summary, lastButton, bestButton, chooseButton, chooser, status].forEach(function (e) { panel.appendChild(e); });
-  document.body.appendChild(panel);
+  // With the page's other panels, placed by layout.js clear of the picture.
+  document.getElementById('panels').appendChild(panel);
 
   function Say(text) { status.textContent = text; }
 
@@ -80,21 +76,21 @@
   function FileSystem() { return window.Module && window.Module.FS; }
   function GameRunning() { return FileSystem() && typeof window.Module._QuorbWatchStart === 'function'; }
 
+  // The played map's own runs: a map other than the shipped one keeps them in its folder.
+  function PlayerFile(name) {
+    var folder = window.quorbMaps && GameRunning() ? window.quorbMaps.folder() : '';
+    return SaveFolder + '/' + folder + name;
+  }
+
   function Download(name) {
     var bytes;
     try {
-      bytes = FileSystem().readFile(SaveFolder + '/' + name);
+      bytes = FileSystem().readFile(PlayerFile(name));
     } catch (e) {
-      Say('No ' + name + ' yet: it is written when a game ends.');
+      Say('No ' + name + ' on this map yet: it is written when a game ends.');
       return;
     }
-    var link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+    window.quorb.offerDownload(bytes, name);
     Say(name + ': ' + bytes.length + ' bytes.');
   }
 
@@ -150,14 +146,29 @@
     chooser.value = '';
   });
   document.addEventListener('dragover', function (e) { e.preventDefault(); });
+  // A dropped replay is watched; any other file is taken for a map (maps.js), judged there.
+  function Dropped(file) {
+    if (/\.qreplay$/i.test(file.name) || !window.quorbMaps) return WatchFile(file);
+    var reader = new FileReader();
+    reader.onload = function () {
+      var start = new Uint8Array(reader.result);
+      if (String.fromCharCode.apply(null, start) === 'QRPL') WatchFile(file);
+      else window.quorbMaps.openFile(file);
+    };
+    reader.onerror = function () { Say(file.name + ': the file could not be read.'); };
+    reader.readAsArrayBuffer(file.slice(0, 4));
+  }
+
   document.addEventListener('drop', function (e) {
     e.preventDefault();
-    if (e.dataTransfer && e.dataTransfer.files.length) WatchFile(e.dataTransfer.files[0]);
+    if (e.dataTransfer && e.dataTransfer.files.length) Dropped(e.dataTransfer.files[0]);
   });
 
   // For the browser tests: watch bytes as if a file had been dropped.
   window.quorbReplays = {
     watch: function (bytes, name, title) { Watch(bytes, name || 'replay.qreplay', title); },
+    // For board.js: the played map's file of that name (lastrun.qreplay, bestrun.qreplay).
+    playerFile: PlayerFile,
     // For board.js: the line beside the picture, by key ('watch', 'race').
     setLine: SetLine,
     clearLine: ClearLine,
