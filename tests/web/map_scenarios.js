@@ -262,13 +262,13 @@ async function PageRecordScenarios(t, server, map) {
             await t.b.Evaluate(session, `window.quorbMaps.open(${FromBase64(Base64(map.bytes))}, 'designed.map')`);
             await t.b.WaitFor(session, 'window.quorbMaps.played().id !== ""', 10000, 'the map played');
             t.Expect((await t.b.Evaluate(session, 'Module._QuorbBestTime()')) === 0, 'a new map has a best time');
-            // Kept as the game keeps them; the page stores its folder after the frame that changed it.
+            // Kept as the game keeps them; the page stores its folder, maps' folders and all, after
+            // the frame that changed it.
             await t.b.Evaluate(session, `(() => {
                 Module.FS.writeFile('/save/besttime.dat', '${ShippedBest}\\n');
                 Module.FS.writeFile('/save/maps/${map.identity}/besttime.dat', '${MapBest}\\n');
             })()`);
             await t.WaitFrames(session, 10);
-            await t.b.Evaluate(session, 'new Promise((done) => Module.FS.syncfs(false, done))');
             await StartPage(t, session, server);
             const start = await PlayedNow(t, session);
             t.Expect(start.shipped && start.bestTimeMs === ShippedBest, `the page starts on ${JSON.stringify(start)}`);
