@@ -248,6 +248,19 @@ async function PageRefusalScenarios(t, server, map) {
             t.Expect((await Kept(t, session)).length === 0, 'watching a replay kept its map');
             return `${progress.frame} frames watched, then the shipped map again`;
         });
+        await t.Check('maps: a map asked for during a game waits for the main menu, then plays', async () => {
+            await t.ClickGamePixel(session, 100, 290);  // New Game
+            await t.b.WaitFor(session, 'Module._QuorbAtMainMenu() === 0', 10000, 'a game');
+            await t.b.Evaluate(session, `window.quorbMaps.open(${FromBase64(Base64(map.bytes))}, 'designed.map')`);
+            const waiting = await t.b.Evaluate(session, StatusText);
+            t.Expect(/^designed\.map is played from the main menu/.test(waiting), waiting);
+            t.Expect((await PlayedNow(t, session)).shipped, 'the map changed during the game');
+            // Standing still among the zombies, the player loses in the end.
+            await t.b.WaitFor(session, 'window.quorbMaps.played().id !== ""', 300000, 'the map played after the game');
+            const status = await t.b.Evaluate(session, StatusText);
+            t.Expect(status.startsWith(`Playing ${map.name}`), status);
+            return `${waiting} / ${status}`;
+        });
     });
 }
 
@@ -276,6 +289,7 @@ async function PageRecordScenarios(t, server, map) {
             const kept = await Kept(t, session);
             t.Expect(kept.length === 1 && kept[0].bestTimeMs === MapBest, `kept after the reload: ${JSON.stringify(kept)}`);
             await t.ClickElement(session, '#maps summary');
+            await t.b.WaitFor(session, 'document.getElementById("maps").open', 5000, 'the Maps panel open');
             const shown = await t.b.Evaluate(session, `Array.from(document.querySelectorAll('#map-list li'))
                 .map((li) => li.dataset.map + ': ' + li.querySelector('.map-best').textContent)`);
             t.Expect(shown[0] === 'shipped: Best time 12:34.321' && shown[1] === `${map.identity}: Best time 10:12.345`,
