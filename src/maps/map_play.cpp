@@ -1,7 +1,5 @@
 #include "maps/map_play.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
