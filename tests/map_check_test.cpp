@@ -41,16 +41,6 @@ const MapMasks& FixtureMasks() {
     return masks;
 }
 
-// 100 rows of grass with the given cells changed, as text.
-std::string FixtureText(std::initializer_list<std::pair<std::pair<int, int>, char>> cells = {}) {
-    std::string rows[100];
-    for (std::string& row : rows) row.assign(100, 'A');
-    for (const auto& cell : cells) rows[cell.first.second][cell.first.first] = cell.second;
-    std::string text;
-    for (const std::string& row : rows) text += row + "\n";
-    return text;
-}
-
 MapReport Check(const std::string& text, bool* sound = nullptr) {
     static MapFile map;
     static MapReport report;
@@ -63,7 +53,7 @@ MapReport Check(const std::string& text, bool* sound = nullptr) {
 
 // A map of water with grass on the given cells.
 std::string Island(int x0, int y0, int x1, int y1) {
-    std::string text = FixtureText();
+    std::string text = GrassMapText();
     for (int y = 0; y < 100; y++)
         for (int x = 0; x < 100; x++)
             if (x < x0 || x > x1 || y < y0 || y > y1) text[y * 101 + x] = 'B';
@@ -73,7 +63,7 @@ std::string Island(int x0, int y0, int x1, int y1) {
 std::string Without(const std::string& text, size_t at, size_t count) { return std::string(text).erase(at, count); }
 
 TEST(MapCheckerTest, NamesEachDefectByRowAndColumn) {
-    std::string rows = FixtureText();
+    std::string rows = GrassMapText();
     struct Case {
         const char* name;
         std::string text;
@@ -84,14 +74,14 @@ TEST(MapCheckerTest, NamesEachDefectByRowAndColumn) {
         {"a short row", Without(rows, 101 * 5, 1), DefectRowLength, 5, 99, "row 5: 99 characters; a row needs 100"},
         {"a long row", std::string(rows).insert(100, "AAAA"), DefectRowLength, 0, 100, "row 0: 104 characters"},
         {"the last row short", Without(rows, 101 * 99 + 50, 50), DefectRowLength, 99, 50, "row 99: 50 characters"},
-        {"the first cell", FixtureText({{{0, 0}, '#'}}), DefectCharacter, 0, 0, "row 0, column 0: '#' is not a tile"},
-        {"the last cell", FixtureText({{{99, 99}, 'm'}}), DefectCharacter, 99, 99, "row 99, column 99: 'm' is not a tile"},
-        {"just below 'A'", FixtureText({{{99, 0}, '@'}}), DefectCharacter, 0, 99, "'@' is not a tile"},
-        {"a control character", FixtureText({{{50, 2}, '\x01'}}), DefectCharacter, 2, 50, "character code 1 is not a tile"},
-        {"a cell over full", FixtureText({{{0, 99}, 'D'}}), DefectTileRects, 99, 0, "tile 'D' (3) makes 60 rectangles, more than the 50"},
-        {"water on the start", FixtureText({{{59, 77}, 'B'}}), DefectStart, 77, 59, "the player's start (2988, 3852) touches water or wall"},
-        {"wall on the start", FixtureText({{{59, 77}, 'C'}}), DefectStart, 77, 59, "touches water or wall"},
-        {"wall 2 pixels above the start", FixtureText({{{59, 76}, 'C'}}), DefectStart, 77, 59, "touches"},
+        {"the first cell", GrassMapText({{{0, 0}, '#'}}), DefectCharacter, 0, 0, "row 0, column 0: '#' is not a tile"},
+        {"the last cell", GrassMapText({{{99, 99}, 'm'}}), DefectCharacter, 99, 99, "row 99, column 99: 'm' is not a tile"},
+        {"just below 'A'", GrassMapText({{{99, 0}, '@'}}), DefectCharacter, 0, 99, "'@' is not a tile"},
+        {"a control character", GrassMapText({{{50, 2}, '\x01'}}), DefectCharacter, 2, 50, "character code 1 is not a tile"},
+        {"a cell over full", GrassMapText({{{0, 99}, 'D'}}), DefectTileRects, 99, 0, "tile 'D' (3) makes 60 rectangles, more than the 50"},
+        {"water on the start", GrassMapText({{{59, 77}, 'B'}}), DefectStart, 77, 59, "the player's start (2988, 3852) touches water or wall"},
+        {"wall on the start", GrassMapText({{{59, 77}, 'C'}}), DefectStart, 77, 59, "touches water or wall"},
+        {"wall 2 pixels above the start", GrassMapText({{{59, 76}, 'C'}}), DefectStart, 77, 59, "touches"},
         {"too few cells", Island(58, 76, 65, 77), DefectSpawnRoom, -1, -1, "only 16 cells have room for a zombie"},
     };
     for (const Case& c : cases) {
@@ -110,10 +100,10 @@ TEST(MapCheckerTest, PassesSoundMapsAtTheLimits) {
         const char* name;
         std::string text;
     } cases[] = {
-        {"plain grass", FixtureText()},
-        {"wall 12 pixels east of the start", FixtureText({{{60, 77}, 'C'}})},
-        {"a tile over full that the map does not use", FixtureText({{{3, 3}, 'A'}})},
-        {"words after the rows", FixtureText() + "name: Plain\nAAA BBB\n"},
+        {"plain grass", GrassMapText()},
+        {"wall 12 pixels east of the start", GrassMapText({{{60, 77}, 'C'}})},
+        {"a tile over full that the map does not use", GrassMapText({{{3, 3}, 'A'}})},
+        {"words after the rows", GrassMapText() + "name: Plain\nAAA BBB\n"},
     };
     for (const Case& c : cases) {
         bool sound = false;
@@ -138,7 +128,7 @@ TEST(MapCheckerTest, SpawnRoomJustEnoughAndJustTooLittle) {
 }
 
 TEST(MapCheckerTest, CountsEveryDefectButKeepsTheFirst) {
-    std::string text = FixtureText();
+    std::string text = GrassMapText();
     for (size_t i = 0; i < text.size(); i++)
         if (text[i] == 'A' && i % 3 == 0) text[i] = '#';
     MapReport report = Check(text);

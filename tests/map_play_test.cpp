@@ -10,6 +10,9 @@
 #include <string>
 
 #include "frontend/run_timer.h"
+#include "race/ghost_path.h"
+#include "race/race.h"
+#include "replay/recorder.h"
 #include "maps/map_designer.h"
 #include "maps/map_identity.h"
 #include "maps/map_play.h"
@@ -21,25 +24,6 @@
 #include "world/tile_map.h"
 
 namespace {
-
-// The designer's map of a seed as a file's bytes.
-std::string DesignedBytes(uint32_t seed) {
-    static MapFile map;
-    char why[160];
-    EXPECT_TRUE(DesignMap(seed, &map, why, sizeof why)) << why;
-    return WriteMapBytes(map);
-}
-
-// Rows of grass with one cell changed, as a file.
-std::string Grass(int x = -1, int y = -1, char tile = 'A') {
-    std::string text;
-    for (int row = 0; row < 100; row++) {
-        std::string line(100, 'A');
-        if (row == y) line[x] = tile;
-        text += line + "\n";
-    }
-    return text;
-}
 
 class MapPlayTest : public ::testing::Test {
 protected:
@@ -57,9 +41,13 @@ TEST_F(MapPlayTest, RefusedMapsChangeNothing) {
     WriteTextFile("huge.map", huge);
     WriteTextFile("empty.map", "");
     WriteTextFile("binary.map", std::string("AAAA\0AAAA", 9));
-    WriteTextFile("flooded.map", Grass(59, 77, 'H'));  // deep water on the start
-    WriteTextFile("short.map", Grass().substr(0, 5050));
+    WriteTextFile("flooded.map", GrassMapText({{{59, 77}, 'H'}}));  // deep water on the start
+    WriteTextFile("short.map", GrassMapText().substr(0, 5050));
     mkdir("folder.map", 0755);
+    WriteTextFile("truncated.map", DesignedMapBytes(4).substr(0, 4321));
+    std::string garbage(3000, ' ');
+    for (size_t i = 0; i < garbage.size(); i++) garbage[i] = (char)(33 + (i * 7919) % 94);  // printable, no map
+    WriteTextFile("garbage.map", garbage);
     struct Case {
         const char* path;
         const char* why;
@@ -71,6 +59,8 @@ TEST_F(MapPlayTest, RefusedMapsChangeNothing) {
         {"folder.map", "not a plain file"},
         {"flooded.map", "refused: 1 defect: row 77, column 59: the player's start"},
         {"short.map", "refused: 1 defect: row 50: missing; the map has 50 rows"},
+        {"truncated.map", "refused: "},
+        {"garbage.map", "refused: "},
     };
     std::vector<std::string> before = FolderNames();
     for (const Case& c : cases) {
@@ -88,7 +78,7 @@ TEST_F(MapPlayTest, RefusedMapsChangeNothing) {
 }
 
 TEST_F(MapPlayTest, EveryNewGameReadsTheMapChecked) {
-    WriteTextFile("mine.map", DesignedBytes(4));
+    WriteTextFile("mine.map", DesignedMapBytes(4));
     char why[512] = "";
     ASSERT_TRUE(PlayMapFile("mine.map", why, sizeof why)) << why;
     ASSERT_NE(PlayedMap(), nullptr);
@@ -100,7 +90,7 @@ TEST_F(MapPlayTest, EveryNewGameReadsTheMapChecked) {
         for (int x = 0; x < 100; x++) ASSERT_EQ(TileMap[x][y], PlayedMap()->tiles[x][y]);
     EXPECT_EQ(CountZombies(), 1000);
     // Changed between games: the next game plays the new map once it is checked.
-    WriteTextFile("mine.map", Grass(10, 10, 'C') + "name: Walls\n");
+    WriteTextFile("mine.map", GrassMapText({{{10, 10}, 'C'}}) + "name: Walls\n");
     uint64_t before = CourseHash();
     SetUpNewGame();
     EXPECT_EQ(TileMap[10][10], 2);
@@ -108,19 +98,19 @@ TEST_F(MapPlayTest, EveryNewGameReadsTheMapChecked) {
     EXPECT_NE(CourseHash(), before);
     // Changed into a map the checker refuses: the map checked before plays on.
     uint64_t walls = CourseHash();
-    WriteTextFile("mine.map", Grass(59, 77, 'H'));
+    WriteTextFile("mine.map", GrassMapText({{{59, 77}, 'H'}}));
     SetUpNewGame();
     EXPECT_EQ(CourseHash(), walls);
     EXPECT_EQ(TileMap[59][77], 0);
     EXPECT_EQ(TileMap[10][10], 2);
     // The name alone changed: the same map, the same files.
-    WriteTextFile("mine.map", Grass(10, 10, 'C') + "name: Walls again\n");
+    WriteTextFile("mine.map", GrassMapText({{{10, 10}, 'C'}}) + "name: Walls again\n");
     SetUpNewGame();
     EXPECT_EQ(CourseHash(), walls);
 }
 
 TEST_F(MapPlayTest, BestTimesAreKeptForEachMapApart) {
-    WriteTextFile("mine.map", DesignedBytes(2));
+    WriteTextFile("mine.map", DesignedMapBytes(2));
     char why[512] = "";
     ASSERT_TRUE(PlayMapFile("mine.map", why, sizeof why)) << why;
     char folder[64];
@@ -139,21 +129,56 @@ TEST_F(MapPlayTest, BestTimesAreKeptForEachMapApart) {
     EXPECT_EQ(BestTimeMs, 123456);
 }
 
+// A ghost of a won run on the map played, as the race keeps the best run's.
+void WriteGhost(const std::string& path, int runTimeMs) {
+    static GhostPath ghost;
+    StartGhostPath(&ghost);
+    ghost.outcome = ReplayWon;
+    ghost.runTimeMs = runTimeMs;
+    ghost.count = 1;
+    ghost.points[0] = GhostPoint{runTimeMs, 2988, 3852, 0};
+    std::vector<uint8_t> bytes;
+    EncodeGhostFile(ghost, GameVersion, CourseHash(), &bytes);
+    WriteTextFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+TEST_F(MapPlayTest, TheGhostRacedIsTheBestRunOfTheMapPlayed) {
+    InstallRace();
+    WriteTextFile("mine.map", DesignedMapBytes(7));
+    char why[512] = "";
+    ASSERT_TRUE(PlayMapFile("mine.map", why, sizeof why)) << why;
+    WriteTextFile(PlayerFilePath("besttime.dat"), "200000\n");
+    WriteGhost(PlayerFilePath("bestrun.qghost"), 200000);
+    LoadBestTime();
+    EXPECT_EQ(BestTimeMs, 200000);
+    SetUpNewGame();
+    ASSERT_NE(RacedRun(), nullptr);
+    EXPECT_EQ(RacedRun()->runTimeMs, 200000);
+    // The shipped map's record has no ghost kept: nothing of the other map's is raced on it.
+    PlayShippedMap();
+    EXPECT_EQ(BestTimeMs, 99999);
+    SetUpNewGame();
+    EXPECT_EQ(RacedRun(), nullptr);
+}
+
 // The game and the bot from their command lines: a refused map is one line and status 1,
 // before a window or a file; an accepted one is played.
 TEST_F(MapPlayTest, CommandLinesTellARefusedMapInOneLine) {
     if (BuildDir().empty()) GTEST_SKIP() << "no build folder";
-    WriteTextFile("flooded.map", Grass(59, 77, 'H'));
-    WriteTextFile("mine.map", DesignedBytes(5));
+    WriteTextFile("flooded.map", GrassMapText({{{59, 77}, 'H'}}));
+    WriteTextFile("mine.map", DesignedMapBytes(5));
     std::vector<std::string> before = FolderNames();
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    for (const char* program : {"quorb", "quorb-autoplay"}) {
+#ifdef _WIN32
+    const char* const programs[] = {"quorb-autoplay"};  // the game is a windowed program there
+#else
+    const char* const programs[] = {"quorb", "quorb-autoplay"};
+#endif
+    for (const char* program : programs) {
         for (const char* map : {"flooded.map", "missing.map"}) {
             std::string output;
-            int status = RunCommand(std::string("cd '") + here + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + BuildDir() +
-                                        "/" + program + "' --map " + map,
-                                    output);
+            int status = RunCommand(std::string("cd '") + here + "' && '" + BuildDir() + "/" + program + "' --map " + map, output);
             EXPECT_EQ(status, 1) << program << " " << map << ": " << output;
             EXPECT_EQ(output.rfind(std::string(program) + ": " + map + ": ", 0), 0u) << output;
             EXPECT_EQ(output.find('\n'), output.size() - 1) << output;

@@ -21,22 +21,6 @@
 
 namespace {
 
-std::string DesignedBytes(uint32_t seed) {
-    static MapFile map;
-    char why[160];
-    EXPECT_TRUE(DesignMap(seed, &map, why, sizeof why)) << why;
-    return WriteMapBytes(map);
-}
-
-std::string Verify(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    ReplayFile file;
-    char line[512];
-    if (!LoadReplayFile(path.c_str(), &bytes, &file, line, sizeof line)) return line;
-    VerifyReplay(file, line, sizeof line);
-    return line;
-}
-
 AutoplayOptions BotGame(long frames, const char* record) {
     AutoplayOptions options;
     options.frameLimit = frames;
@@ -52,7 +36,7 @@ protected:
         ASSERT_TRUE(EnterTempDirWithMedia());
         ASSERT_TRUE(StartAutoplay());
         ASSERT_EQ(PlayGame(BotGame(150, "shipped.qreplay")).replayFault, "");
-        WriteTextFile("six.map", DesignedBytes(6));
+        WriteTextFile("six.map", DesignedMapBytes(6));
         char why[512];
         ASSERT_TRUE(PlayMapFile("six.map", why, sizeof why)) << why;
         ASSERT_EQ(PlayGame(BotGame(150, "six.qreplay")).replayFault, "");
@@ -72,16 +56,16 @@ protected:
 
 TEST_F(MapReplayTest, CarriesItsMapAndVerifiesFromTheFileAlone) {
     EXPECT_TRUE(file.header.flags & ReplayFlagMap);
-    EXPECT_EQ(std::string((const char*)file.map, file.mapBytes), DesignedBytes(6));
+    EXPECT_EQ(std::string((const char*)file.map, file.mapBytes), DesignedMapBytes(6));
     EXPECT_EQ(good.substr(MapPartAt(), 4), "QMAP");
     // Played with no map given, and with another map given: the replay brings its own.
-    EXPECT_EQ(Verify("six.qreplay").rfind("valid: unfinished in", 0), 0u) << Verify("six.qreplay");
-    WriteTextFile("two.map", DesignedBytes(2));
+    EXPECT_EQ(VerifyReplayAt("six.qreplay").rfind("valid: unfinished in", 0), 0u) << VerifyReplayAt("six.qreplay");
+    WriteTextFile("two.map", DesignedMapBytes(2));
     char why[512];
     ASSERT_TRUE(PlayMapFile("two.map", why, sizeof why)) << why;
     uint64_t two = CourseHash();
-    EXPECT_EQ(Verify("six.qreplay").rfind("valid: unfinished in", 0), 0u) << Verify("six.qreplay");
-    EXPECT_EQ(Verify("shipped.qreplay").rfind("valid: unfinished in", 0), 0u) << Verify("shipped.qreplay");
+    EXPECT_EQ(VerifyReplayAt("six.qreplay").rfind("valid: unfinished in", 0), 0u) << VerifyReplayAt("six.qreplay");
+    EXPECT_EQ(VerifyReplayAt("shipped.qreplay").rfind("valid: unfinished in", 0), 0u) << VerifyReplayAt("shipped.qreplay");
     EXPECT_EQ(CourseHash(), two);  // what was played is played again after
     EXPECT_NE(PlayedMap(), nullptr);
 }
@@ -136,7 +120,7 @@ TEST_F(MapReplayTest, DamagedMapPartsAreRefusedInOneLine) {
     };
     for (const Case& c : cases) {
         WriteTextFile("changed.qreplay", c.bytes);
-        std::string verdict = Verify("changed.qreplay");
+        std::string verdict = VerifyReplayAt("changed.qreplay");
         EXPECT_EQ(verdict.rfind(c.verdict, 0), 0u) << c.name << ": " << verdict;
         EXPECT_EQ(verdict.find('\n'), std::string::npos) << verdict;
     }
@@ -191,7 +175,7 @@ TEST_F(MapReplayTest, WatchedAndRacedOnItsOwnMap) {
     EXPECT_EQ(CourseHash(), file.header.courseHash);
     ASSERT_NE(RacedRun(), nullptr);
     // A run on another map than the one played is not raced.
-    WriteTextFile("two.map", DesignedBytes(2));
+    WriteTextFile("two.map", DesignedMapBytes(2));
     ASSERT_TRUE(PlayMapFile("two.map", why, sizeof why)) << why;
     EXPECT_FALSE(LoadRace("six.qreplay", why, sizeof why));
     EXPECT_NE(std::string(why).find("recorded on another map"), std::string::npos) << why;

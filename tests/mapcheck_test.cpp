@@ -29,16 +29,6 @@ void SaveFixtureMasks() {
     }
 }
 
-// A map of grass ('A') with the given cells changed, as 100 lines.
-std::string FixtureMap(std::initializer_list<std::pair<std::pair<int, int>, char>> cells = {}) {
-    std::string rows[100];
-    for (std::string& row : rows) row.assign(100, 'A');
-    for (const auto& cell : cells) rows[cell.first.second][cell.first.first] = cell.second;
-    std::string text;
-    for (const std::string& row : rows) text += row + "\n";
-    return text;
-}
-
 class MapCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +45,7 @@ protected:
 }  // namespace
 
 TEST_F(MapCheckTest, PassesASoundMapHoweverItsRowsAreSpread) {
-    std::string lines = FixtureMap({{{0, 0}, 'l'}, {{99, 99}, 'C'}, {{30, 30}, 'B'}});
+    std::string lines = GrassMapText({{{0, 0}, 'l'}, {{99, 99}, 'C'}, {{30, 30}, 'B'}});
     std::string oneLine = lines;
     for (size_t i = 0; i < oneLine.size(); i++)
         if (oneLine[i] == '\n') oneLine[i] = i % 3 ? ' ' : '\t';
@@ -67,11 +57,11 @@ TEST_F(MapCheckTest, PassesASoundMapHoweverItsRowsAreSpread) {
 }
 
 TEST_F(MapCheckTest, ReportsEachFaultOfTheMapTextWithRowAndColumn) {
-    std::string longRow = FixtureMap();
+    std::string longRow = GrassMapText();
     longRow.insert(100, "AAAA");  // row 0 gets 104 characters
-    std::string shortRow = FixtureMap();
+    std::string shortRow = GrassMapText();
     shortRow.erase(101 * 5, 1);  // row 5 loses one
-    std::string missingRow = FixtureMap().substr(101);
+    std::string missingRow = GrassMapText().substr(101);
     struct Case {
         const char* name;
         std::string map;
@@ -80,10 +70,10 @@ TEST_F(MapCheckTest, ReportsEachFaultOfTheMapTextWithRowAndColumn) {
         {"too few rows", missingRow, "row 99: missing; the map has 99 rows and needs 100"},
         {"short row", shortRow, "row 5: 99 characters"},
         {"long row", longRow, "row 0: 104 characters"},
-        {"punctuation", FixtureMap({{{12, 7}, '#'}}), "row 7, column 12: '#' is not a tile"},
-        {"just below 'A'", FixtureMap({{{3, 1}, '@'}}), "row 1, column 3: '@' is not a tile"},
-        {"just past 'l'", FixtureMap({{{99, 99}, 'm'}}), "row 99, column 99: 'm' is not a tile"},
-        {"control character", FixtureMap({{{50, 2}, '\x01'}}), "row 2, column 50: character code 1"},
+        {"punctuation", GrassMapText({{{12, 7}, '#'}}), "row 7, column 12: '#' is not a tile"},
+        {"just below 'A'", GrassMapText({{{3, 1}, '@'}}), "row 1, column 3: '@' is not a tile"},
+        {"just past 'l'", GrassMapText({{{99, 99}, 'm'}}), "row 99, column 99: 'm' is not a tile"},
+        {"control character", GrassMapText({{{50, 2}, '\x01'}}), "row 2, column 50: character code 1"},
         {"empty file", "", "Media/Game/map.dat: empty, not a map"},
     };
     for (const Case& c : cases) {
@@ -93,25 +83,25 @@ TEST_F(MapCheckTest, ReportsEachFaultOfTheMapTextWithRowAndColumn) {
 }
 
 TEST_F(MapCheckTest, ReportsATileWithMoreRectanglesThanACellHolds) {
-    EXPECT_EQ(Check(FixtureMap({{{4, 3}, 'D'}, {{80, 90}, 'D'}})), 1) << output;
+    EXPECT_EQ(Check(GrassMapText({{{4, 3}, 'D'}, {{80, 90}, 'D'}})), 1) << output;
     EXPECT_NE(output.find("row 3, column 4: tile 'D' (3) makes 60 rectangles"), std::string::npos) << output;
     EXPECT_NE(output.find("row 90, column 80: tile 'D' (3)"), std::string::npos) << output;
     EXPECT_NE(output.find("2 defects in Media/Game/map.dat"), std::string::npos) << output;
 }
 
 TEST_F(MapCheckTest, OnlyNotesAnOverfullTileTheMapDoesNotUse) {
-    EXPECT_EQ(Check(FixtureMap()), 0) << output;
+    EXPECT_EQ(Check(GrassMapText()), 0) << output;
     EXPECT_NE(output.find("note: tile 'E' (4) makes 60 rectangles"), std::string::npos) << output;
 }
 
 TEST_F(MapCheckTest, ReportsABlockedPlayerStart) {
     for (char tile : {'B', 'C'}) {
-        EXPECT_EQ(Check(FixtureMap({{{59, 77}, tile}})), 1) << tile << "\n" << output;
+        EXPECT_EQ(Check(GrassMapText({{{59, 77}, tile}})), 1) << tile << "\n" << output;
         EXPECT_NE(output.find("row 77, column 59: the player's start (2988, 3852) touches water or wall"), std::string::npos)
             << output;
     }
     // The wall of the next cell east begins exactly 12 pixels from the start: a body may stand there.
-    EXPECT_EQ(Check(FixtureMap({{{60, 77}, 'C'}})), 0) << output;
+    EXPECT_EQ(Check(GrassMapText({{{60, 77}, 'C'}})), 0) << output;
 }
 
 TEST_F(MapCheckTest, ReportsTooLittleRoomForTheZombies) {
@@ -127,13 +117,13 @@ TEST_F(MapCheckTest, ReportsMissingFiles) {
     EXPECT_EQ(RunBuiltTool("quorb-mapcheck", "'" + folder + "'", output), 1) << output;
     EXPECT_NE(output.find("Media/Game/map.dat: cannot be opened"), std::string::npos) << output;
     remove("Media/Game/tiles/groundtileswater.png");
-    EXPECT_EQ(Check(FixtureMap()), 1) << output;
+    EXPECT_EQ(Check(GrassMapText()), 1) << output;
     EXPECT_NE(output.find("cannot load Media/Game/tiles/groundtileswater.png"), std::string::npos) << output;
 }
 
 TEST_F(MapCheckTest, ChecksAMapFileGivenFromWhereItStarted) {
-    WriteTextFile("Media/Game/map.dat", FixtureMap({{{59, 77}, 'B'}}));
-    WriteTextFile("mine.map", FixtureMap({{{10, 10}, 'C'}}) + "name: Mine\n");
+    WriteTextFile("Media/Game/map.dat", GrassMapText({{{59, 77}, 'B'}}));
+    WriteTextFile("mine.map", GrassMapText({{{10, 10}, 'C'}}) + "name: Mine\n");
     EXPECT_EQ(RunBuiltTool("quorb-mapcheck", "--map '" + folder + "/mine.map' '" + folder + "'", output), 0) << output;
     EXPECT_NE(output.find("mine.map is sound (map "), std::string::npos) << output;
     EXPECT_NE(output.find(", Mine)"), std::string::npos) << output;

@@ -103,8 +103,9 @@ TEST_F(LauncherTest, StartsTheGameInThePlayersFolderWithTheMediaLinkedThere) {
     }
 }
 
-// The game runs in the player's folder, so a replay named from where the command was typed must
-// reach it by its whole path; the player's other options pass on as they were, after the scale.
+// The game runs in the player's folder, so a replay, a raced run or a map named from where the
+// command was typed must reach it by its whole path; the player's other options pass on as they
+// were, after the scale.
 TEST_F(LauncherTest, HandsOnTheOptionsWithTheReplayByItsWholePath) {
     struct Case {
         const char* arguments;
@@ -114,6 +115,8 @@ TEST_F(LauncherTest, HandsOnTheOptionsWithTheReplayByItsWholePath) {
         {" --replay /tmp/run.qreplay", "--scale\nauto\n--replay\n/tmp/run.qreplay\n"},
         {" --scale 3 run.qreplay", "--scale\nauto\n--scale\n3\nrun.qreplay\n"},
         {" --replay", "--scale\nauto\n--replay\n"},
+        {" --map mine.map --race ../best.qreplay", "--scale\nauto\n--map\n" + Here() + "/mine.map\n--race\n" + Here() + "/../best.qreplay\n"},
+        {" --map /maps/mine.map", "--scale\nauto\n--map\n/maps/mine.map\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

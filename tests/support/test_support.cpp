@@ -19,7 +19,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "maps/map_designer.h"
 #include "png_file.h"
+#include "replay/playback.h"
 #include "shell/frame_loop.h"
 #include "shell/pixels.h"
 
@@ -293,4 +295,28 @@ SDL_Surface* MakeScreenLikeSurface(int w, int h) {
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string GrassMapText(std::initializer_list<std::pair<std::pair<int, int>, char>> cells) {
+    std::string rows[100];
+    for (std::string& row : rows) row.assign(100, 'A');
+    for (const auto& cell : cells) rows[cell.first.second][cell.first.first] = cell.second;
+    std::string text;
+    for (const std::string& row : rows) text += row + "\n";
+    return text;
+}
+
+std::string DesignedMapBytes(uint32_t seed) {
+    static MapFile map;
+    char why[160];
+    return DesignMap(seed, &map, why, sizeof why) ? WriteMapBytes(map) : std::string();
+}
+
+std::string VerifyReplayAt(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    char line[512];
+    if (!LoadReplayFile(path.c_str(), &bytes, &file, line, sizeof line)) return line;
+    VerifyReplay(file, line, sizeof line);
+    return line;
 }

@@ -1,7 +1,10 @@
 // Shared set-up for the headless tests: the video mode, temporary folders, fixture files, events.
 #pragma once
 #include <SDL.h>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Starts SDL with the dummy drivers and opens the 640x480 screen at 32 bits per pixel.
@@ -58,3 +61,9 @@ int RunBuiltTool(const char* tool, const std::string& args, std::string& output)
 SDL_Surface* MakeScreenLikeSurface(int w, int h);
 // The whole content of a file, "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// 100 rows of grass ('A'), one line each, with the given cells ({{column, row}, tile character}) changed.
+std::string GrassMapText(std::initializer_list<std::pair<std::pair<int, int>, char>> cells = {});
+// The map designer's map of a seed, as its file's bytes.
+std::string DesignedMapBytes(uint32_t seed);
+// The verifier's one line on the replay file at path, on the replay's own map.
+std::string VerifyReplayAt(const std::string& path);
