@@ -170,12 +170,15 @@ TEST_F(MapPlayTest, CommandLinesTellARefusedMapInOneLine) {
     std::vector<std::string> before = FolderNames();
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    for (const char* program : {"quorb", "quorb-autoplay"}) {
+#ifdef _WIN32
+    const char* const programs[] = {"quorb-autoplay"};  // the game is a windowed program there
+#else
+    const char* const programs[] = {"quorb", "quorb-autoplay"};
+#endif
+    for (const char* program : programs) {
         for (const char* map : {"flooded.map", "missing.map"}) {
             std::string output;
-            int status = RunCommand(std::string("cd '") + here + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + BuildDir() +
-                                        "/" + program + "' --map " + map,
-                                    output);
+            int status = RunCommand(std::string("cd '") + here + "' && '" + BuildDir() + "/" + program + "' --map " + map, output);
             EXPECT_EQ(status, 1) << program << " " << map << ": " << output;
             EXPECT_EQ(output.rfind(std::string(program) + ": " + map + ": ", 0), 0u) << output;
             EXPECT_EQ(output.find('\n'), output.size() - 1) << output;

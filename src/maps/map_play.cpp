@@ -1,7 +1,5 @@
 #include "maps/map_play.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +122,8 @@ bool RefreshPlayedMap() {
     if (read && bytes == Given.fileBytes) return false;
     if (!read || !JudgeBytes(bytes, why, sizeof why)) {
         fprintf(stderr, "quorb: %s changed and is %s; the map checked before plays on\n", Given.path.c_str(), why);
-        Given.fileBytes = read ? bytes : Given.fileBytes;  // told once for each change
+        // A changed file is told once; one that cannot be read is told at every new game.
+        if (read) Given.fileBytes = bytes;
         return false;
     }
     uint64_t before = Given.identity;

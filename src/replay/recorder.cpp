@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "frontend/menus.h"
-#include "maps/map_play.h"
 #include "frontend/run_timer.h"
+#include "maps/map_play.h"
 #include "overlay/pause_overlay.h"
 #include "replay/world_facts.h"
 #include "shell/files.h"
@@ -125,10 +125,11 @@ static void Finish(int outcome) {
 
 // The set-up frame has read the map this game is played on: the replay names it, and carries
 // it when it is not the shipped map. Taken at the start, taken again should the set-up have
-// found the map's file changed.
+// found the map's file changed (its words alone too).
 static void NoteTheGameSetUp() {
     ZombiesAtStart = CountZombies();
-    if (RecordedHeader.courseHash != CourseHash()) TakeTheMap(&RecordedHeader);
+    if (RecordedHeader.courseHash != CourseHash() || (PlayedMap() && PlayedMapBytes() != RecordedMap))
+        TakeTheMap(&RecordedHeader);
 }
 
 bool RecordFrameTime(int frameTimeMs) {

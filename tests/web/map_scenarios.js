@@ -248,6 +248,19 @@ async function PageRefusalScenarios(t, server, map) {
             t.Expect((await Kept(t, session)).length === 0, 'watching a replay kept its map');
             return `${progress.frame} frames watched, then the shipped map again`;
         });
+        await t.Check('maps: a map asked for during a game waits for the main menu, then plays', async () => {
+            await t.ClickGamePixel(session, 100, 290);  // New Game
+            await t.b.WaitFor(session, 'Module._QuorbAtMainMenu() === 0', 10000, 'a game');
+            await t.b.Evaluate(session, `window.quorbMaps.open(${FromBase64(Base64(map.bytes))}, 'designed.map')`);
+            const waiting = await t.b.Evaluate(session, StatusText);
+            t.Expect(/^designed\.map is played from the main menu/.test(waiting), waiting);
+            t.Expect((await PlayedNow(t, session)).shipped, 'the map changed during the game');
+            // Standing still among the zombies, the player loses in the end.
+            await t.b.WaitFor(session, 'window.quorbMaps.played().id !== ""', 300000, 'the map played after the game');
+            const status = await t.b.Evaluate(session, StatusText);
+            t.Expect(status.startsWith(`Playing ${map.name}`), status);
+            return `${waiting} / ${status}`;
+        });
     });
 }
 
@@ -262,13 +275,13 @@ async function PageRecordScenarios(t, server, map) {
             await t.b.Evaluate(session, `window.quorbMaps.open(${FromBase64(Base64(map.bytes))}, 'designed.map')`);
             await t.b.WaitFor(session, 'window.quorbMaps.played().id !== ""', 10000, 'the map played');
             t.Expect((await t.b.Evaluate(session, 'Module._QuorbBestTime()')) === 0, 'a new map has a best time');
-            // Kept as the game keeps them; the page stores its folder after the frame that changed it.
+            // Kept as the game keeps them; the page stores its folder, maps' folders and all, after
+            // the frame that changed it.
             await t.b.Evaluate(session, `(() => {
                 Module.FS.writeFile('/save/besttime.dat', '${ShippedBest}\\n');
                 Module.FS.writeFile('/save/maps/${map.identity}/besttime.dat', '${MapBest}\\n');
             })()`);
             await t.WaitFrames(session, 10);
-            await t.b.Evaluate(session, 'new Promise((done) => Module.FS.syncfs(false, done))');
             await StartPage(t, session, server);
             const start = await PlayedNow(t, session);
             t.Expect(start.shipped && start.bestTimeMs === ShippedBest, `the page starts on ${JSON.stringify(start)}`);
@@ -276,6 +289,7 @@ async function PageRecordScenarios(t, server, map) {
             const kept = await Kept(t, session);
             t.Expect(kept.length === 1 && kept[0].bestTimeMs === MapBest, `kept after the reload: ${JSON.stringify(kept)}`);
             await t.ClickElement(session, '#maps summary');
+            await t.b.WaitFor(session, 'document.getElementById("maps").open', 5000, 'the Maps panel open');
             const shown = await t.b.Evaluate(session, `Array.from(document.querySelectorAll('#map-list li'))
                 .map((li) => li.dataset.map + ': ' + li.querySelector('.map-best').textContent)`);
             t.Expect(shown[0] === 'shipped: Best time 12:34.321' && shown[1] === `${map.identity}: Best time 10:12.345`,
