@@ -459,6 +459,9 @@ TEST_P(ModerationTest, AnOlderDatabaseIsUpgradedInPlace) {
     long long won = Run("ada", 300000, "ranked"), lost = Run("bob", 280000, "");
     CloseStorage(storage);
     storage = nullptr;
+    // The later steps undone first: the runs' figures.
+    ASSERT_TRUE(ExecSql(url, "DROP TABLE run_stats_due; DROP TABLE run_stats; DROP INDEX runs_by_standing_time;"
+                             " DELETE FROM migrations WHERE number > 3;"));
     ASSERT_TRUE(ExecSql(url, "DROP INDEX runs_by_standing; DROP INDEX runs_by_player; DROP INDEX runs_to_measure;"
                              "ALTER TABLE runs DROP COLUMN standing; ALTER TABLE runs DROP COLUMN reason;"
                              "ALTER TABLE runs DROP COLUMN hold_reason; ALTER TABLE runs DROP COLUMN standing_before;"
