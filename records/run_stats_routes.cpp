@@ -17,6 +17,9 @@ using httplib::Response;
 static const int PlayerPageRuns = 1000;
 
 static const char DatabaseDown[] = "The database is not answering; try again later.";
+// The board whose record and player's best a run is drawn against: the shipped map's all-time
+// board (a map's own board takes its place once runs carry their map).
+static const int RecordBoard = BoardAll;
 
 static void SendPage(Response& res, int status, const std::string& html) {
     res.status = status;
@@ -53,11 +56,11 @@ static void GetRunStats(RecordsContext* context, const Request& req, Response& r
 // The board's record and the player's best to set beside a run: -1 when the database failed.
 static int ReadComparisons(Storage* storage, RunPageRuns* runs, RunPageView* view) {
     std::vector<BoardRow> top;
-    if (!ReadBoard(storage, BoardName(BoardAll), "all", 0, 1, &top)) return -1;
+    if (!ReadBoard(storage, BoardName(RecordBoard), "all", 0, 1, &top)) return -1;
     if (!top.empty() && ReadFigured(storage, top[0].runId, &runs->record) < 0) return -1;
     if (!top.empty()) view->record = &runs->record;
     BoardRow best;
-    int mine = PlayerBoardRow(storage, BoardName(BoardAll), "all", runs->run.run.playerId, &best);
+    int mine = PlayerBoardRow(storage, BoardName(RecordBoard), "all", runs->run.run.playerId, &best);
     if (mine > 0 && ReadFigured(storage, best.runId, &runs->best) < 0) return -1;
     if (mine > 0) view->best = &runs->best, view->rank = best.runId == runs->run.run.id ? best.rank : 0;
     return mine < 0 ? -1 : 1;

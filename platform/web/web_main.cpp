@@ -13,6 +13,7 @@
 #include "shell/options.h"
 #include "shell/preferences.h"
 #include "sound/sound.h"
+#include "web_figures.h"
 
 extern "C" {
 
@@ -25,6 +26,7 @@ EMSCRIPTEN_KEEPALIVE int QuorbStart() {
     InstallRecorder();
     InstallSound();
     InstallRace();
+    InstallLiveFigures();
     return StartUp(0) ? 1 : 0;
 }
 

@@ -134,7 +134,7 @@ TEST_P(ApiTest, WonRunsArePlayedAgainAndRankedByTheVerifiersTime) {
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find(">Bot runs</a>"), std::string::npos);
-    EXPECT_NE(page->body.find("<td>ada</td>"), std::string::npos);
+    EXPECT_NE(page->body.find("<a href=\"/players/ada\">ada</a>"), std::string::npos);
     EXPECT_NE(page->body.find("href=\"/play/#watch=" + std::to_string(adaRun) + "\">Watch</a>"), std::string::npos);
     EXPECT_NE(page->body.find("Fair rules"), std::string::npos);
 }

@@ -106,8 +106,10 @@ async function CrossBuildScenarios(t) {
     });
     await t.Check('replay: a run\'s figures are the same from the desktop and node', async () => {
         const told = [];
+        const recorded = { 'won.qreplay': ['--seed', '1'], 'left.qreplay': ['--seed', '2', '--frames', '600', '--leave-at', '300'] };
         for (const name of ['won.qreplay', 'left.qreplay']) {
             const file = path.join(t.folder, name);
+            if (!fs.existsSync(file)) Autoplay(t, [...recorded[name], '--record', file]);  // run alone
             const desktop = Run(path.resolve(t.desktop, 'quorb-replay'), ['stats', file, '--json'], t.folder);
             const node = Run(process.execPath, [path.resolve(t.nodeReplay), 'stats', file, '--json'], t.folder);
             t.Expect(desktop.status === 0 && desktop.out === node.out,

@@ -536,6 +536,27 @@ async function BrowserScenarios(server) {
             return `volume ${level} and 0`;
         });
 
+        await Check('a lost game\'s figures are in the Replays panel beside the picture', async () => {
+            const started = 'window.quorb && window.quorb.running() && window.quorb.frameCount() > 10';
+            if (!(await b.Evaluate(session, `!!(${started})`))) await b.Navigate(session, server.url);  // run alone
+            await b.WaitFor(session, started, 20000, 'the game');
+            await WaitForMenu(session, 60000);
+            await EnsureGame(session);
+            // The player starts among zombies and stands still: the game is lost on its own.
+            await WaitForMenu(session, 180000);
+            await b.WaitFor(session, 'window.quorbReplays.figures().length > 0', 10000, 'the figures');
+            const rows = await b.Evaluate(session, 'window.quorbReplays.figures()');
+            const names = rows.map((r) => r[0]);
+            Expect(names[0] === 'Time' && names.includes('Kills') && names.includes('Accuracy %'), JSON.stringify(rows));
+            const heading = await b.Evaluate(session, 'document.querySelector("#last-game strong").textContent');
+            Expect(/^Last game: lost in \d+:\d\d\.\d{3}$/.test(heading), heading);
+            await ClickElement(session, '#replays summary');
+            await b.WaitFor(session, 'document.getElementById("replays").open', 5000, 'the panel open');
+            Expect(await b.Evaluate(session, '!document.getElementById("last-game").hidden'), 'the figures are hidden');
+            await ClickElement(session, '#replays summary');
+            return `${heading}, ${rows.find((r) => r[0] === 'Kills')[1]} kills`;
+        });
+
         await Check('no page errors', async () => ExpectNoPageErrors(session));
     });
 }

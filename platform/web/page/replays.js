@@ -1,6 +1,7 @@
 // The page's "Replays" control, outside the picture: the last run and the best run (which the
-// game keeps in its folder, stored like the best time) as downloads, and a replay file, chosen
-// or dropped on the page, watched in the game's own window.
+// game keeps in its folder, stored like the best time) as downloads, a replay file, chosen or
+// dropped on the page, watched in the game's own window, and after a won or lost game its
+// figures against the best run's.
 'use strict';
 
 (function () {
@@ -138,6 +139,79 @@
     reader.readAsArrayBuffer(file);
   }
 
+  // ---- The last game's figures against the best run's, in the panel, after a won or lost game
+
+  var figures = Element('section', '', 'margin-top: 0.6em;');
+  figures.id = 'last-game';
+  figures.hidden = true;
+  panel.appendChild(figures);
+  var figuredGames = 0;
+
+  function TimeText(ms) {
+    var s = Math.floor(ms / 1000) % 60, m = Math.floor(ms / 60000);
+    return m + ':' + (s < 10 ? '0' : '') + s + '.' + ('00' + (ms % 1000)).slice(-3);
+  }
+
+  // A difference as the race's splits show it: green ahead, red behind.
+  function DifferenceCell(row, difference, lowerIsBetter, text) {
+    var cell = Element('td', text, 'text-align: right; padding-left: 0.8em;');
+    if (difference !== null && difference !== 0) {
+      var better = lowerIsBetter ? difference < 0 : difference > 0;
+      cell.style.color = better ? '#3fb950' : '#f85149';
+      cell.className = better ? 'ahead' : 'behind';
+    }
+    row.appendChild(cell);
+  }
+
+  function FigureRow(table, name, mine, theirs, lowerIsBetter, show, showDifference) {
+    var row = Element('tr');
+    row.appendChild(Element('td', name));
+    row.appendChild(Element('td', show(mine), 'text-align: right; padding-left: 0.8em;'));
+    var difference = theirs === null ? null : mine - theirs;
+    var text = difference === null ? '' : (difference > 0 ? '+' : difference < 0 ? '\u2212' : '\u00b1') +
+                                          showDifference(Math.abs(difference));
+    DifferenceCell(row, difference, lowerIsBetter, text);
+    table.appendChild(row);
+  }
+
+  function Seconds(ms) { return (ms / 1000).toFixed(2); }
+  function Whole(n) { return String(n); }
+  function Tenth(n) { return n.toFixed(1); }
+
+  function ShowFigures(game, best) {
+    figures.textContent = '';
+    figures.hidden = false;
+    var won = game.outcome === 'won';
+    figures.appendChild(Element('strong', 'Last game: ' + game.outcome + ' in ' + TimeText(game.time_ms)));
+    figures.appendChild(Element('div', best ? 'Against your best run (' + TimeText(best.time_ms) + '):' : 'Your first figures: win a game to have a best run to beat.'));
+    var table = Element('table', '', 'border-collapse: collapse; margin-top: 0.3em;');
+    var t = game.totals, b = best ? best.totals : null;
+    FigureRow(table, 'Time', game.time_ms, best && won ? best.time_ms : null, true, TimeText, Seconds);
+    FigureRow(table, 'Kills', t.kills, b ? b.kills : null, false, Whole, Whole);
+    FigureRow(table, 'Accuracy %', t.accuracy, b ? b.accuracy : null, false, Tenth, Tenth);
+    FigureRow(table, 'Shots', t.shots, b ? b.shots : null, true, Whole, Whole);
+    FigureRow(table, 'Damage taken', t.damage, b ? b.damage : null, true, Tenth, Tenth);
+    game.splits_ms.forEach(function (split, k) {
+      FigureRow(table, 'Split ' + (k + 1) * 100, split, best && k < best.splits_ms.length ? best.splits_ms[k] : null,
+                true, TimeText, Seconds);
+    });
+    figures.appendChild(table);
+  }
+
+  // Looks after each frame's worth of time whether a game has ended since.
+  function WatchForFigures() {
+    var M = window.Module;
+    // Asked only once the game runs: before, its functions are not there to call.
+    if (!window.quorb || !window.quorb.running() || typeof M._QuorbGamesFigured !== 'function') return;
+    if (M._QuorbGamesFigured() !== figuredGames) {
+      figuredGames = M._QuorbGamesFigured();
+      var game = JSON.parse(M.UTF8ToString(M._QuorbLastFigures()));
+      var bestText = M.UTF8ToString(M._QuorbBestFigures());
+      ShowFigures(game, bestText ? JSON.parse(bestText) : null);
+    }
+  }
+  setInterval(WatchForFigures, 250);
+
   lastButton.addEventListener('click', function () { Download('lastrun.qreplay'); });
   bestButton.addEventListener('click', function () { Download('bestrun.qreplay'); });
   chooseButton.addEventListener('click', function () { chooser.click(); });
@@ -173,6 +247,12 @@
     setLine: SetLine,
     clearLine: ClearLine,
     watching: function () { return watching; },
+    // The last game's figures as shown: each row's cells.
+    figures: function () {
+      return Array.prototype.map.call(figures.querySelectorAll('tr'), function (r) {
+        return Array.prototype.map.call(r.cells, function (c) { return c.textContent; });
+      });
+    },
     progress: function () {
       var p = window.Module._QuorbWatchProgress();
       return { frame: p >> 1, ended: (p & 1) === 1 };
