@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records_test_support.h"
+#include "verifier.h"
 
 using nlohmann::json;
 
@@ -143,11 +144,11 @@ TEST_P(MapsApiTest, AMapPublishedFromAWonRunHasABoardMedalsVersionsAndPages) {
     EXPECT_EQ(unpublished->status, 422);
     EXPECT_NE(unpublished->body.find("quorb-replay publish"), std::string::npos) << unpublished->body;
 
-    // cyd's run (an odd time) will not play the same on the next, strict version; bob's will.
+    // cyd's run (an odd time) will not play the same on the next version; bob's will.
     sent = board.Send("/api/runs?name=cyd", RunOnMap(won, TestMap(1), 280001));
     ASSERT_TRUE(sent && sent->status == 202);
     board.Verified(Body(sent)["id"]);
-    json next = Publish("ada", TestMap(2) + "description: strict\n", 240000, adaKey, "&version_of=" + id);
+    json next = Publish("ada", TestMap(2), 240000, adaKey, "&version_of=" + id);
     long long nextId = next["map"];
     EXPECT_EQ(board.Settled(nextId)["version"], 2);
     ASSERT_TRUE(WaitFor([&] { return board.Get("/healthz").value("queued", 1) == 0 &&
@@ -311,4 +312,24 @@ TEST(MapsVerified, TheBotsWinOnADesignedMapPublishesItAndRanksOnIt) {
     EXPECT_EQ(run["medal"], "author");
     EXPECT_EQ(Body(client.Get(("/api/boards/all?map=" + std::to_string(mapId)).c_str()))["rows"].size(), 2u);
     EXPECT_EQ(StopServer(&server, SIGTERM), 0) << ReadBytes(server.errors);
+}
+
+// A run carried to a new version is judged by what its input does there: on a map that plays
+// the same, the verdict and the time are the recorded game's.
+TEST(MapsVerified, ACarriedRunIsJudgedByWhatItsInputDoesOnTheMapItCarries) {
+    std::string won = Fixture("map-won");
+    if (won.empty()) GTEST_SKIP() << "no recorded game on a designed map";
+    ReplayFile file;
+    char why[160];
+    ASSERT_TRUE(ParseReplay((const uint8_t*)won.data(), won.size(), &file, why, sizeof why)) << why;
+    VerifierSetup setup = {BuildDir() + "/quorb-records-verify", MediaDir(), 5, 1000, 512LL << 20, false};
+    VerifierResult plain, carried;
+    RunVerifier(setup, won, (int)file.header.frameCount, &plain);
+    RunVerifier(setup, won, (int)file.header.frameCount, &carried, true);
+    EXPECT_EQ(plain.state, "valid") << plain.verdict;
+    EXPECT_EQ(carried.state, "valid") << carried.verdict;
+    EXPECT_NE(carried.verdict.find("played on this version of its map"), std::string::npos) << carried.verdict;
+    EXPECT_EQ(carried.timeMs, plain.timeMs);
+    EXPECT_EQ(carried.kills, plain.kills);
+    EXPECT_EQ(carried.outcome, plain.outcome);
 }
