@@ -167,6 +167,7 @@ TEST_P(MapsApiTest, AMapPublishedFromAWonRunHasABoardMedalsVersionsAndPages) {
     std::string list = board.client->Get("/maps")->body;
     EXPECT_NE(list.find("/api/maps/" + id + "/picture"), std::string::npos);
     EXPECT_EQ(list.find("<one>"), std::string::npos);
+    EXPECT_EQ(list.find("Featured map"), std::string::npos);  // none is featured
 
     // The author renames it with the key; nobody else can.
     EXPECT_EQ(board.PostJson("/api/maps/" + id + "/edit", {{"name", "Crossing"}}, "0000")->status, 403);
@@ -189,6 +190,7 @@ TEST_P(MapsApiTest, AFeaturedMapAndAReportedMapHiddenAndRestored) {
     EXPECT_EQ(board.Get("/api/maps?order=featured")["maps"][0]["id"], mapId);
     EXPECT_EQ(board.Get("/api/boards/featured")["rows"].size(), 1u);  // the author's run of today
     EXPECT_NE(board.client->Get("/board/all")->body.find("Featured map"), std::string::npos);
+    EXPECT_NE(board.client->Get("/maps")->body.find("Featured map this day: <a href=\"/maps/" + id + "\">"), std::string::npos);
 
     json report = {{"reason", "<script>rude</script>"}, {"name", "cyd"}};
     EXPECT_EQ(board.PostJson("/api/maps/" + id + "/report", report)->status, 202);
