@@ -277,9 +277,10 @@ TEST(MapsBackup, ACopyRestoredKeepsTheMapsAndTheirPictures) {
     EXPECT_EQ(restored.Board("all?map=" + id).size(), 1u);
 }
 
-// The real verifier: the bot's win on a designed map publishes it with the verifier's time, and a
-// second player's run of the same game on it is played on the server's copy and earns the
-// author's medal.
+// The real verifier: the bot's win on a designed map (sent unmarked, as a person's) is held with
+// its map for its machine-like input, a moderator's approval publishes both with the verifier's
+// time, and a second player's run of the same game on it is played on the server's copy and
+// earns the author's medal.
 TEST(MapsVerified, TheBotsWinOnADesignedMapPublishesItAndRanksOnIt) {
     std::string won = Fixture("map-won"), map = ReadBytes(FixturesDir() + "/designed-1.map");
     if (won.empty() || map.empty()) GTEST_SKIP() << "no recorded game on a designed map";
@@ -288,7 +289,11 @@ TEST(MapsVerified, TheBotsWinOnADesignedMapPublishesItAndRanksOnIt) {
     ASSERT_TRUE(ParseReplay((const uint8_t*)won.data(), won.size(), &file, why, sizeof why)) << why;
     if (file.result.outcome != ReplayWon) GTEST_SKIP() << "the bot did not win the designed map";
     ServerProcess server = {0, 0, ""};
-    ASSERT_TRUE(StartServer({"--db", NewDatabase("sqlite"), "--workers", "2"}, &server)) << ReadBytes(server.errors);
+    std::string db = NewDatabase("sqlite"), output;
+    ASSERT_TRUE(StartServer({"--db", db, "--workers", "2"}, &server)) << ReadBytes(server.errors);
+    auto approve = [&](long long runId) {
+        return RunProgram({BuildDir() + "/quorb-records", "admin", "--db", db, "approve", std::to_string(runId)}, &output);
+    };
     httplib::Client client("127.0.0.1", server.port);
     client.set_read_timeout(60, 0);
     httplib::Result sent = client.Post("/api/maps?name=ada", won, "application/octet-stream");
@@ -299,6 +304,9 @@ TEST(MapsVerified, TheBotsWinOnADesignedMapPublishesItAndRanksOnIt) {
         published = Body(client.Get(("/api/maps/" + std::to_string(mapId)).c_str()));
         return published.value("state", "pending") != "pending";
     }, 600));
+    EXPECT_EQ(published["state"], "held") << published.dump();
+    ASSERT_EQ(approve(Body(sent)["run"]), 0) << output;
+    published = Body(client.Get(("/api/maps/" + std::to_string(mapId)).c_str()));
     EXPECT_EQ(published["state"], "published") << published.dump();
     EXPECT_EQ(published["author_time_ms"], file.result.runTimeMs);
     EXPECT_EQ(published["name"], "Designed 1");
@@ -310,6 +318,10 @@ TEST(MapsVerified, TheBotsWinOnADesignedMapPublishesItAndRanksOnIt) {
         return run.value("state", "queued") == "valid" || run.value("state", "queued") == "invalid";
     }, 600));
     EXPECT_EQ(run["state"], "valid") << run.dump();
+    EXPECT_EQ(run["standing"], "held");
+    ASSERT_EQ(approve(run["id"]), 0) << output;
+    run = Body(client.Get(("/api/runs/" + std::to_string(run["id"].get<long long>())).c_str()));
+    EXPECT_EQ(run["standing"], "ranked");
     EXPECT_EQ(run["map"], mapId);
     EXPECT_EQ(run["medal"], "author");
     EXPECT_EQ(Body(client.Get(("/api/boards/all?map=" + std::to_string(mapId)).c_str()))["rows"].size(), 2u);
