@@ -13,12 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "frontend/run_timer.h"
 #include "headless_game.h"
 #include "measures.h"
 #include "replay/format.h"
 #include "replay/playback.h"
-#include "replay/world_facts.h"
 #include "verifier.h"
 
 static void OutOfMemory() {
@@ -72,44 +70,6 @@ static int Report(const char* line, const ReplayFile* file, bool valid) {
     return valid ? 0 : 1;
 }
 
-// Plays the input to its end on the map the file carries: its outcome, time and kills are what
-// the game makes of them there, put in place of the recorded result.
-static bool PlayToTheEnd(ReplayFile* file, char* line, size_t lineSize) {
-    const uint32_t frames = file->header.frameCount;
-    StartPlayback(*file);
-    ReplayDecoder decoder;
-    StartReplayDecoder(&decoder, *file);
-    int zombiesAtStart = 0;
-    for (uint32_t frame = 1; frame <= frames; frame++) {
-        DecodeReplayFrame(&decoder);
-        ApplyReplayInput(decoder.input);
-        RunGameFrame(decoder.input.frameTimeMs, false);
-        if (frame == 1) zombiesAtStart = CountZombies();
-        if (frame < frames && CurrentOutcome() != ReplayUnfinished) {
-            snprintf(line, lineSize, "invalid: on this map the game ends at frame %u, the recording goes on to frame %u",
-                     frame, frames);
-            return false;
-        }
-    }
-    file->result = ReplayResult{(uint8_t)CurrentOutcome(), RunTimeMs, zombiesAtStart - CountZombies()};
-    char result[128];
-    DescribeReplayResult(file->result.outcome, file->result.runTimeMs, file->result.zombiesKilled, frames, result,
-                         sizeof result);
-    snprintf(line, lineSize, "valid: %s, played on this version of its map", result);
-    return true;
-}
-
-// A run carried over from an older version of its map: the world hashes it recorded belong to
-// the old map, so it is judged by what its input does on the new one (seeding and pacing checked
-// as for every run).
-static bool VerifyCarried(ReplayFile* file, char* line, size_t lineSize) {
-    bool valid = CheckReplayFrames(*file, line, lineSize) && TakeReplayMap(*file, line, lineSize) &&
-                 CheckReplayOrigin(*file, line, lineSize) && CheckReplaySeeding(*file, line, lineSize) &&
-                 CheckReplayPacing(*file, line, lineSize) && PlayToTheEnd(file, line, lineSize);
-    GiveBackReplayMap();
-    return valid;
-}
-
 int main(int argc, char** argv) {
     bool carried = argc == 2 && strcmp(argv[1], "--carried") == 0;
     if (argc > 1 && !carried) {
@@ -126,6 +86,8 @@ int main(int argc, char** argv) {
         printf("unverified: cannot start the game headless (is Media/ in this folder?)\n");
         return 3;
     }
-    bool valid = carried ? VerifyCarried(&file, line, sizeof line) : VerifyReplay(file, line, sizeof line);
+    // A run carried over from an older version of its map: the world hashes it recorded belong to
+    // the old map, so it is judged by what its input does on the new one.
+    bool valid = carried ? PlayCarriedReplay(file, &file.result, line, sizeof line) : VerifyReplay(file, line, sizeof line);
     return Report(line, &file, valid);
 }
