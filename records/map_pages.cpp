@@ -22,18 +22,19 @@ static std::string MapsPaging(const MapsPageView& view) {
     return html + "</p>\n";
 }
 
-static std::string FeaturedNote(const FeaturedRecord& f) {
+static std::string FeaturedNote(const FeaturedRecord& f, const MapRecord& map) {
     std::string id = std::to_string(f.mapId);
-    return "<p class=\"featured\">Featured map this " + f.span + ": <a href=\"/maps/" + id + "\">map " + id +
-           "</a> until " + UtcDateText(f.untilMs) + " (<a href=\"/api/boards/featured?period=" + f.day +
-           "\">its board</a>, <a href=\"/play/#map=" + id + "\">Play</a>).</p>\n";
+    return "<p class=\"featured\">Featured map this " + f.span + ": <a href=\"/maps/" + id + "\">" + HtmlEscape(map.name) +
+           "</a> by " + HtmlEscape(map.author) + ", until " + UtcDateText(f.untilMs) +
+           " (<a href=\"/api/boards/featured?period=" + f.day + "\">its board</a>, <a href=\"/play/#map=" + id +
+           "\">Play</a>).</p>\n";
 }
 
 std::string MapsPageHtml(const MapsPageView& view) {
     std::string html = PageHead("Maps") + "<nav><a href=\"/board/all\">Boards</a><a href=\"/maps?order=newest\"" +
                        (view.order == "newest" ? " class=\"here\"" : "") + ">Newest</a><a href=\"/maps?order=played\"" +
                        (view.order == "played" ? " class=\"here\"" : "") + ">Most played</a></nav>\n<h2>Maps</h2>\n";
-    if (view.hasFeatured) html += FeaturedNote(view.featured);
+    html += view.featured;
     if (view.maps.empty()) html += "<p>No maps are published yet.</p>\n";
     else {
         html += "<ul class=\"maps\">\n";
@@ -86,5 +87,8 @@ std::string MapPageHtml(const MapPageView& view) {
 
 std::string FeaturedNoteHtml(Storage* storage) {
     FeaturedRecord featured;
-    return FeaturedAt(storage, UtcNowMs(), &featured) == 1 ? FeaturedNote(featured) : std::string();
+    MapRecord map;
+    if (FeaturedAt(storage, UtcNowMs(), &featured) != 1 || FindMap(storage, featured.mapId, &map) != 1 || !MapShown(map))
+        return std::string();
+    return FeaturedNote(featured, map);
 }

@@ -14,8 +14,7 @@ enum { MapsPageRows = 50 };
 // One page of the maps list.
 struct MapsPageView {
     std::vector<MapRecord> maps;
-    FeaturedRecord featured;
-    bool hasFeatured;
+    std::string featured;  // the featured map's note (HTML); empty for none
     std::string order;  // newest or played
     int page;
     bool hasNext;

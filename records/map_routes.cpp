@@ -294,8 +294,8 @@ static void GetMapsPage(RecordsContext* context, const Request& req, Response& r
     if (!QueryNumber(req, "page", 1, 10000, 1, &page)) return SendError(res, 400, "page must be a whole number from 1.");
     filter.offset = (page - 1) * MapsPageRows, filter.limit = MapsPageRows + 1;
     if (filter.order == "featured") filter.order = "newest";
-    if (!ListMaps(context->storage, filter, &view.maps) || FeaturedAt(context->storage, UtcNowMs(), &view.featured) < 0) return Busy(res);
-    view.hasFeatured = view.featured.mapId != 0;
+    if (!ListMaps(context->storage, filter, &view.maps)) return Busy(res);
+    view.featured = FeaturedNoteHtml(context->storage);
     view.order = filter.order, view.page = (int)page;
     view.hasNext = view.maps.size() > (size_t)MapsPageRows;
     if (view.hasNext) view.maps.pop_back();

@@ -50,7 +50,7 @@ static void VerifyClaimed(const QueueSetup& setup, const RunClaim& claim, std::a
     keeper.verified = false;
     keeper.beatMs = beatMs;
     std::thread renewing(KeepClaim, &setup, &claim, &keeper);
-    RunVerifier(setup.verifier, VerifierInput(claim), claim.frames, result);
+    RunVerifier(setup.verifier, VerifierInput(claim), claim.frames, result, claim.carried);
     {
         std::lock_guard<std::mutex> hold(keeper.lock);
         keeper.verified = true;

@@ -45,7 +45,7 @@ static bool EnterOwnNetwork() {
 // is left alone: it counts every thread of the user, the game's SDL starts threads of its own,
 // and the process group is killed at the end anyway.
 [[noreturn]] static void StartChild(const VerifierSetup& setup, pid_t server, int input, int output, int nullFd,
-                                    int cpuSeconds, const char* program, const char* workDir) {
+                                    int cpuSeconds, const char* program, const char* workDir, bool carried) {
     setpgid(0, 0);
     // A verifier never outlives the server that started it (kill -9 included).
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -61,7 +61,7 @@ static bool EnterOwnNetwork() {
     Limit(RLIMIT_FSIZE, 0, 0);
     Limit(RLIMIT_NOFILE, 32, 32);
     Limit(RLIMIT_CORE, 0, 0);
-    char* argv[] = {(char*)program, nullptr};
+    char* argv[] = {(char*)program, carried ? (char*)"--carried" : nullptr, nullptr};
     execv(program, argv);
     _exit(127);
 }
@@ -184,7 +184,7 @@ static void Judge(const VerifierSetup& setup, int status, const struct rusage& u
     Refuse(result, "the verifier gave no verdict (exit status " + std::to_string(WEXITSTATUS(status)) + ")");
 }
 
-void RunVerifier(const VerifierSetup& setup, const std::string& bytes, int frames, VerifierResult* result) {
+void RunVerifier(const VerifierSetup& setup, const std::string& bytes, int frames, VerifierResult* result, bool carried) {
     *result = VerifierResult{"invalid", "", 0, 0, 0, 0, 0, false, "", "", ""};
     double started = SteadySeconds();
     int cpuSeconds = VerifierCpuSeconds(setup, frames);
@@ -198,7 +198,8 @@ void RunVerifier(const VerifierSetup& setup, const std::string& bytes, int frame
     }
     pid_t server = getpid(), child = fork();
     if (child == 0)
-        StartChild(setup, server, input, pipeFds[1], nullFd, cpuSeconds, setup.program.c_str(), setup.mediaDir.c_str());
+        StartChild(setup, server, input, pipeFds[1], nullFd, cpuSeconds, setup.program.c_str(), setup.mediaDir.c_str(),
+                   carried);
     close(input), close(nullFd), close(pipeFds[1]);
     if (child < 0) {
         close(pipeFds[0]);

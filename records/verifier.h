@@ -34,8 +34,10 @@ enum { VerifierOutOfMemoryStatus = 4 };
 
 // The CPU seconds a run of that many frames may use.
 int VerifierCpuSeconds(const VerifierSetup& setup, int frames);
-// Plays the file in a verifier process and waits for its verdict or its limits.
-void RunVerifier(const VerifierSetup& setup, const std::string& bytes, int frames, VerifierResult* result);
+// Plays the file in a verifier process and waits for its verdict or its limits; a run carried over
+// from an older version of its map is judged by what its input does on the map it now carries.
+void RunVerifier(const VerifierSetup& setup, const std::string& bytes, int frames, VerifierResult* result,
+                 bool carried = false);
 // Whether a child can be given a network namespace of its own here; false with the reason.
 bool CanIsolateNetwork(std::string* why);
 // Reads the verifier's JSON line into a result; false when the output holds none.

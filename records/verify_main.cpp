@@ -78,8 +78,9 @@ static int Report(const char* line, const ReplayFile* file, bool valid) {
 }
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        fprintf(stderr, "usage: %s < FILE.qreplay   (run from the folder holding Media/)\n", argv[0]);
+    bool carried = argc == 2 && strcmp(argv[1], "--carried") == 0;
+    if (argc > 1 && !carried) {
+        fprintf(stderr, "usage: %s [--carried] < FILE.qreplay   (run from the folder holding Media/)\n", argv[0]);
         return 2;
     }
     std::set_new_handler(OutOfMemory);
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
         printf("unverified: cannot start the game headless (is Media/ in this folder?)\n");
         return 3;
     }
-    bool valid = VerifyReplay(file, line, sizeof line, &Figures);
+    // A run carried over from an older version of its map: the world hashes it recorded belong to
+    // the old map, so it is judged by what its input does on the new one.
+    bool valid = carried ? PlayCarriedReplay(file, &file.result, line, sizeof line, &Figures)
+                         : VerifyReplay(file, line, sizeof line, &Figures);
     return Report(line, &file, valid);
 }

@@ -228,8 +228,19 @@ static bool SameOutcome(int recorded, int replayed) {
     return recorded == replayed || (recorded == ReplayLeft && replayed == ReplayUnfinished);
 }
 
-// Plays the checked file and judges it, gathering its figures on the way when asked.
-static bool PlayAndJudge(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats) {
+// What every verdict checks before a frame is played: the frames decode, the replay's own map
+// plays, the game and seeding are this game's, the pacing is possible.
+static bool CheckBeforePlaying(const ReplayFile& file, char* line, size_t lineSize) {
+    return CheckReplayFrames(file, line, lineSize) && TakeReplayMap(file, line, lineSize) &&
+           CheckReplayOrigin(file, line, lineSize) && CheckReplaySeeding(file, line, lineSize) &&
+           CheckReplayPacing(file, line, lineSize);
+}
+
+// Plays every recorded frame, comparing the world hashes the file holds when `hashed` (a run
+// carried to another version of its map has none that hold there), gathering its figures when
+// asked, and counts the zombies killed; false with the verdict line.
+static bool PlayFrames(const ReplayFile& file, bool hashed, RunStatsBuilder* stats, int* killed, char* line,
+                       size_t lineSize) {
     const uint32_t frames = file.header.frameCount;
     StartPlayback(file);
     ReplayDecoder decoder;
@@ -245,7 +256,7 @@ static bool PlayAndJudge(const ReplayFile& file, char* line, size_t lineSize, Ru
         if (updates) FeedRunStats(stats);
         int slot = ReplayHashSlot(frame);
         bool last = frame == frames;
-        if (slot >= 0) {
+        if (hashed && slot >= 0) {
             uint64_t recorded = ReplayHashAt(file, (uint32_t)slot), replayed = QuickWorldHash();
             if (recorded != replayed) {
                 snprintf(line, lineSize, "invalid: world differs at frame %u (recorded %016llx, replayed %016llx)",
@@ -260,13 +271,23 @@ static bool PlayAndJudge(const ReplayFile& file, char* line, size_t lineSize, Ru
         }
     }
     uint64_t endRecorded = ReplayHashAt(file, file.header.hashCount - 1), endReplayed = WorldHash();
-    if (endRecorded != endReplayed) {
+    if (hashed && endRecorded != endReplayed) {
         snprintf(line, lineSize, "invalid: world differs at frame %u (recorded %016llx, replayed %016llx)", frames,
                  (unsigned long long)endRecorded, (unsigned long long)endReplayed);
         return false;
     }
+    *killed = zombiesAtStart - CountZombies();
+    return true;
+}
+
+// The verdict on the replay's own map, gathering its figures on the way when asked.
+static bool VerifyOnItsMap(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats) {
+    int killed = 0;
+    if (!CheckBeforePlaying(file, line, lineSize) || !PlayFrames(file, true, stats, &killed, line, lineSize))
+        return false;
+    const uint32_t frames = file.header.frameCount;
     const ReplayResult& r = file.result;
-    int outcome = CurrentOutcome(), killed = zombiesAtStart - CountZombies();
+    int outcome = CurrentOutcome();
     char claimed[128], found[128];
     DescribeReplayResult(r.outcome, r.runTimeMs, r.zombiesKilled, frames, claimed, sizeof claimed);
     if (!SameOutcome(r.outcome, outcome) || r.runTimeMs != RunTimeMs || r.zombiesKilled != killed) {
@@ -278,20 +299,25 @@ static bool PlayAndJudge(const ReplayFile& file, char* line, size_t lineSize, Ru
     return true;
 }
 
-// The verdict on the replay's own map.
-static bool VerifyOnItsMap(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats) {
-    if (!CheckReplayFrames(file, line, lineSize) || !TakeReplayMap(file, line, lineSize) ||
-        !CheckReplayOrigin(file, line, lineSize) ||
-        !CheckReplaySeeding(file, line, lineSize) || !CheckReplayPacing(file, line, lineSize)) {
-        return false;
+bool PlayCarriedReplay(const ReplayFile& file, ReplayResult* result, char* line, size_t lineSize,
+                       RunStatsBuilder* stats) {
+    int killed = 0;
+    bool played =
+        CheckBeforePlaying(file, line, lineSize) && PlayFrames(file, false, stats, &killed, line, lineSize);
+    if (played) {
+        *result = ReplayResult{(uint8_t)CurrentOutcome(), RunTimeMs, killed};
+        char found[128];
+        DescribeReplayResult(result->outcome, result->runTimeMs, killed, file.header.frameCount, found, sizeof found);
+        snprintf(line, lineSize, "valid: %s, played on this version of its map", found);
     }
-    bool valid = PlayAndJudge(file, line, lineSize, stats);
-    if (stats) StopRunStatsFeed(stats, valid ? file.result.outcome : CurrentOutcome(), file.header.frameCount);
-    return valid;
+    if (stats) StopRunStatsFeed(stats, played ? result->outcome : CurrentOutcome(), file.header.frameCount);
+    GiveBackReplayMap();
+    return played;
 }
 
 bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats) {
     bool valid = VerifyOnItsMap(file, line, lineSize, stats);
+    if (stats) StopRunStatsFeed(stats, valid ? file.result.outcome : CurrentOutcome(), file.header.frameCount);
     GiveBackReplayMap();
     return valid;
 }

@@ -50,5 +50,12 @@ int CurrentOutcome();
 // "unreadable: ...") and true only for a valid run. With a builder, the run's figures are
 // gathered as it plays (whole only for a valid run).
 bool VerifyReplay(const ReplayFile& file, char* line, size_t lineSize, RunStatsBuilder* stats = nullptr);
+// Plays a run carried over from an older version of its map on the map it now carries (and
+// names): its frames, seeding and pacing checked as for every run, its input played to its end
+// without the world hashes it recorded on the old map; true with the outcome, time and kills it
+// makes here in `result` and "valid: ..., played on this version of its map", else false with
+// the verdict line. With a builder, its figures are gathered as it plays.
+bool PlayCarriedReplay(const ReplayFile& file, ReplayResult* result, char* line, size_t lineSize,
+                       RunStatsBuilder* stats = nullptr);
 // The verdict's text for a result: "won in 00:04:12:345, 1000 killed, 18875 frames".
 void DescribeReplayResult(int outcome, int runTimeMs, int killed, uint32_t frames, char* text, size_t size);

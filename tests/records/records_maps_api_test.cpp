@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "records_test_support.h"
+#include "verifier.h"
 
 using nlohmann::json;
 
@@ -143,11 +144,11 @@ TEST_P(MapsApiTest, AMapPublishedFromAWonRunHasABoardMedalsVersionsAndPages) {
     EXPECT_EQ(unpublished->status, 422);
     EXPECT_NE(unpublished->body.find("quorb-replay publish"), std::string::npos) << unpublished->body;
 
-    // cyd's run (an odd time) will not play the same on the next, strict version; bob's will.
+    // cyd's run (an odd time) will not play the same on the next version; bob's will.
     sent = board.Send("/api/runs?name=cyd", RunOnMap(won, TestMap(1), 280001));
     ASSERT_TRUE(sent && sent->status == 202);
     board.Verified(Body(sent)["id"]);
-    json next = Publish("ada", TestMap(2) + "description: strict\n", 240000, adaKey, "&version_of=" + id);
+    json next = Publish("ada", TestMap(2), 240000, adaKey, "&version_of=" + id);
     long long nextId = next["map"];
     EXPECT_EQ(board.Settled(nextId)["version"], 2);
     ASSERT_TRUE(WaitFor([&] { return board.Get("/healthz").value("queued", 1) == 0 &&
@@ -166,6 +167,7 @@ TEST_P(MapsApiTest, AMapPublishedFromAWonRunHasABoardMedalsVersionsAndPages) {
     std::string list = board.client->Get("/maps")->body;
     EXPECT_NE(list.find("/api/maps/" + id + "/picture"), std::string::npos);
     EXPECT_EQ(list.find("<one>"), std::string::npos);
+    EXPECT_EQ(list.find("Featured map"), std::string::npos);  // none is featured
 
     // The author renames it with the key; nobody else can.
     EXPECT_EQ(board.PostJson("/api/maps/" + id + "/edit", {{"name", "Crossing"}}, "0000")->status, 403);
@@ -188,6 +190,7 @@ TEST_P(MapsApiTest, AFeaturedMapAndAReportedMapHiddenAndRestored) {
     EXPECT_EQ(board.Get("/api/maps?order=featured")["maps"][0]["id"], mapId);
     EXPECT_EQ(board.Get("/api/boards/featured")["rows"].size(), 1u);  // the author's run of today
     EXPECT_NE(board.client->Get("/board/all")->body.find("Featured map"), std::string::npos);
+    EXPECT_NE(board.client->Get("/maps")->body.find("Featured map this day: <a href=\"/maps/" + id + "\">"), std::string::npos);
 
     json report = {{"reason", "<script>rude</script>"}, {"name", "cyd"}};
     EXPECT_EQ(board.PostJson("/api/maps/" + id + "/report", report)->status, 202);
@@ -274,9 +277,10 @@ TEST(MapsBackup, ACopyRestoredKeepsTheMapsAndTheirPictures) {
     EXPECT_EQ(restored.Board("all?map=" + id).size(), 1u);
 }
 
-// The real verifier: the bot's win on a designed map publishes it with the verifier's time, and a
-// second player's run of the same game on it is played on the server's copy and earns the
-// author's medal.
+// The real verifier: the bot's win on a designed map (sent unmarked, as a person's) is held with
+// its map for its machine-like input, a moderator's approval publishes both with the verifier's
+// time, and a second player's run of the same game on it is played on the server's copy and
+// earns the author's medal.
 TEST(MapsVerified, TheBotsWinOnADesignedMapPublishesItAndRanksOnIt) {
     std::string won = Fixture("map-won"), map = ReadBytes(FixturesDir() + "/designed-1.map");
     if (won.empty() || map.empty()) GTEST_SKIP() << "no recorded game on a designed map";
@@ -285,7 +289,11 @@ TEST(MapsVerified, TheBotsWinOnADesignedMapPublishesItAndRanksOnIt) {
     ASSERT_TRUE(ParseReplay((const uint8_t*)won.data(), won.size(), &file, why, sizeof why)) << why;
     if (file.result.outcome != ReplayWon) GTEST_SKIP() << "the bot did not win the designed map";
     ServerProcess server = {0, 0, ""};
-    ASSERT_TRUE(StartServer({"--db", NewDatabase("sqlite"), "--workers", "2"}, &server)) << ReadBytes(server.errors);
+    std::string db = NewDatabase("sqlite"), output;
+    ASSERT_TRUE(StartServer({"--db", db, "--workers", "2"}, &server)) << ReadBytes(server.errors);
+    auto approve = [&](long long runId) {
+        return RunProgram({BuildDir() + "/quorb-records", "admin", "--db", db, "approve", std::to_string(runId)}, &output);
+    };
     httplib::Client client("127.0.0.1", server.port);
     client.set_read_timeout(60, 0);
     httplib::Result sent = client.Post("/api/maps?name=ada", won, "application/octet-stream");
@@ -296,6 +304,9 @@ TEST(MapsVerified, TheBotsWinOnADesignedMapPublishesItAndRanksOnIt) {
         published = Body(client.Get(("/api/maps/" + std::to_string(mapId)).c_str()));
         return published.value("state", "pending") != "pending";
     }, 600));
+    EXPECT_EQ(published["state"], "held") << published.dump();
+    ASSERT_EQ(approve(Body(sent)["run"]), 0) << output;
+    published = Body(client.Get(("/api/maps/" + std::to_string(mapId)).c_str()));
     EXPECT_EQ(published["state"], "published") << published.dump();
     EXPECT_EQ(published["author_time_ms"], file.result.runTimeMs);
     EXPECT_EQ(published["name"], "Designed 1");
@@ -307,8 +318,32 @@ TEST(MapsVerified, TheBotsWinOnADesignedMapPublishesItAndRanksOnIt) {
         return run.value("state", "queued") == "valid" || run.value("state", "queued") == "invalid";
     }, 600));
     EXPECT_EQ(run["state"], "valid") << run.dump();
+    EXPECT_EQ(run["standing"], "held");
+    ASSERT_EQ(approve(run["id"]), 0) << output;
+    run = Body(client.Get(("/api/runs/" + std::to_string(run["id"].get<long long>())).c_str()));
+    EXPECT_EQ(run["standing"], "ranked");
     EXPECT_EQ(run["map"], mapId);
     EXPECT_EQ(run["medal"], "author");
     EXPECT_EQ(Body(client.Get(("/api/boards/all?map=" + std::to_string(mapId)).c_str()))["rows"].size(), 2u);
     EXPECT_EQ(StopServer(&server, SIGTERM), 0) << ReadBytes(server.errors);
+}
+
+// A run carried to a new version is judged by what its input does there: on a map that plays
+// the same, the verdict and the time are the recorded game's.
+TEST(MapsVerified, ACarriedRunIsJudgedByWhatItsInputDoesOnTheMapItCarries) {
+    std::string won = Fixture("map-won");
+    if (won.empty()) GTEST_SKIP() << "no recorded game on a designed map";
+    ReplayFile file;
+    char why[160];
+    ASSERT_TRUE(ParseReplay((const uint8_t*)won.data(), won.size(), &file, why, sizeof why)) << why;
+    VerifierSetup setup = {BuildDir() + "/quorb-records-verify", MediaDir(), 5, 1000, 512LL << 20, false};
+    VerifierResult plain, carried;
+    RunVerifier(setup, won, (int)file.header.frameCount, &plain);
+    RunVerifier(setup, won, (int)file.header.frameCount, &carried, true);
+    EXPECT_EQ(plain.state, "valid") << plain.verdict;
+    EXPECT_EQ(carried.state, "valid") << carried.verdict;
+    EXPECT_NE(carried.verdict.find("played on this version of its map"), std::string::npos) << carried.verdict;
+    EXPECT_EQ(carried.timeMs, plain.timeMs);
+    EXPECT_EQ(carried.kills, plain.kills);
+    EXPECT_EQ(carried.outcome, plain.outcome);
 }

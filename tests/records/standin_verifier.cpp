@@ -5,7 +5,7 @@
 // "slow" does the same after a verification far longer than a short lease, and "held" passes it
 // the same way but held for review, with markup in its reason; "maps" passes a run on the map the
 // run carries with the time its header's best time holds, naming the map's first row, and fails
-// an odd time on a map that says it is strict.
+// an odd time carried over from an older version (--carried).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,14 +63,14 @@ static unsigned U32At(const std::string& bytes, size_t at) {
 }
 
 // Passes a run with the time its header's best time holds, naming the first row of the map it
-// carries (after the header, frames, hashes and result); an odd time fails on a map whose words
-// say "description: strict", as a run carried to a version it does not play the same on.
-static int PassOnMap(const std::string& bytes) {
+// carries (after the header, frames, hashes and result); an odd time fails when the run was
+// carried over from an older version, as a run that does not play the same on the new one.
+static int PassOnMap(const std::string& bytes, bool carried) {
     size_t mapAt = 224 + U32At(bytes, 204) + 8 * (size_t)U32At(bytes, 208) + 9;
     std::string map = bytes.size() > mapAt + 8 && bytes.compare(mapAt, 4, "QMAP") == 0 ? bytes.substr(mapAt + 8) : "";
     unsigned time = U32At(bytes, 196);
     std::string row = map.substr(0, map.find('\n'));
-    if (time % 2 && map.find("description: strict") != std::string::npos) {
+    if (time % 2 && carried) {
         printf("{\"state\":\"invalid\",\"verdict\":\"invalid: plays otherwise on %s\"}\n", row.c_str());
         return 1;
     }
@@ -79,7 +79,7 @@ static int PassOnMap(const std::string& bytes) {
     return 0;
 }
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
     std::string mode = Mode(argv[0]);
     if (mode == "hang") {
         for (;;) pause();
@@ -102,7 +102,7 @@ int main(int, char** argv) {
         TryEscapes();
         return 1;
     }
-    if (mode == "maps") return PassOnMap(bytes);
+    if (mode == "maps") return PassOnMap(bytes, argc == 2 && strcmp(argv[1], "--carried") == 0);
     if (mode == "slow") sleep(SlowVerifySeconds);
     unsigned time = 60000;
     for (unsigned char c : bytes) time = time * 31 + c;
