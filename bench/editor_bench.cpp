@@ -29,14 +29,26 @@ bool StartBenchEditor() {
     return true;
 }
 
+// The editor started, or the benchmark skipped.
+bool ReadyOrSkip(benchmark::State& state) {
+    if (StartBenchEditor()) return true;
+    state.SkipWithError("no generated media");
+    return false;
+}
+
+// The editor started on the shipped map, afresh.
+bool ReadyOnShippedMap(benchmark::State& state) {
+    if (!ReadyOrSkip(state)) return false;
+    OpenMap("Media/Game/map.dat");
+    App.recoveryPath = "/tmp/quorb-editor-bench.recovery";
+    return true;
+}
+
 // A frame of the editor at one zoom step, the view in the map's middle: the shipped map
 // (second argument 0), with a fill's region under the pointer (1), and an empty field whose
 // fill shows the whole map (2, the largest preview there is).
 void BM_EditorFrame(benchmark::State& state) {
-    if (!StartBenchEditor()) {
-        state.SkipWithError("no generated media");
-        return;
-    }
+    if (!ReadyOrSkip(state)) return;
     static bool field = false;
     if (state.range(1) == 2 && !field) FillGrid(Editing.grid, TileGrass), field = true;
     View.cellPx = ZoomSteps[state.range(0)];
@@ -52,10 +64,7 @@ BENCHMARK(BM_EditorFrame)->ArgsProduct({benchmark::CreateDenseRange(0, ZoomStepC
 // The whole map filled with one ground and back with another: the region found, laid and the
 // water and walls round it tiled again.
 void BM_FloodFillWholeMap(benchmark::State& state) {
-    if (!StartBenchEditor()) {
-        state.SkipWithError("no generated media");
-        return;
-    }
+    if (!ReadyOrSkip(state)) return;
     FillGrid(Editing.grid, TileGrass);
     Editing.tool = ToolFill, Editing.paint = PaintLandKind;
     int tiles[2] = {TileDirt, TileGrass}, k = 0;
@@ -70,10 +79,7 @@ BENCHMARK(BM_FloodFillWholeMap)->Unit(benchmark::kMillisecond);
 
 // Water poured over the whole map and taken off again: every cell tiled from its corners.
 void BM_WaterFillWholeMap(benchmark::State& state) {
-    if (!StartBenchEditor()) {
-        state.SkipWithError("no generated media");
-        return;
-    }
+    if (!ReadyOrSkip(state)) return;
     FillGrid(Editing.grid, TileGrass);
     Editing.tool = ToolFill, Editing.paint = PaintWaterKind;
     bool erase = false;
@@ -89,12 +95,7 @@ BENCHMARK(BM_WaterFillWholeMap)->Unit(benchmark::kMillisecond);
 // A brush stroke across the shipped map and the checker's verdict on it, as the status line
 // gets it in the frame the stroke ends.
 void BM_CheckAfterStroke(benchmark::State& state) {
-    if (!StartBenchEditor()) {
-        state.SkipWithError("no generated media");
-        return;
-    }
-    OpenMap("Media/Game/map.dat");
-    App.recoveryPath = "/tmp/quorb-editor-bench.recovery";
+    if (!ReadyOnShippedMap(state)) return;
     Editing.tool = ToolBrush, Editing.paint = PaintWaterKind, Editing.brush = 3;
     bool erase = false;
     for (auto _ : state) {
@@ -111,12 +112,7 @@ BENCHMARK(BM_CheckAfterStroke)->Unit(benchmark::kMillisecond);
 // Test play from the key press to the first frame of the game on the map (its check, the new
 // game on it: terrain and zombies), then left at once.
 void BM_TestPlayStart(benchmark::State& state) {
-    if (!StartBenchEditor()) {
-        state.SkipWithError("no generated media");
-        return;
-    }
-    OpenMap("Media/Game/map.dat");
-    App.recoveryPath = "/tmp/quorb-editor-bench.recovery";
+    if (!ReadyOnShippedMap(state)) return;
     Editing.grid.tile[10][10] = TileDirt;  // another map than the shipped one
     for (auto _ : state) {
         StartTestPlay();
