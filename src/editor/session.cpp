@@ -117,13 +117,19 @@ static void OfferRecovery() {
     App.prompt = PromptRecover;
 }
 
+static bool FileExists(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (file) fclose(file);
+    return file != nullptr;
+}
+
 void StartEditorOn(const char* path) {
     NewEmptyField();
     if (path && *path) {
-        if (!OpenMap(path)) {
-            App.path = path;  // saving writes there, but only when the mapper saves
-            App.recoveryPath = RecoveryPathFor(path);
-        }
+        bool exists = FileExists(path);
+        if (!exists) NoteForMapper(std::string("a new map: saving writes it to ") + path);
+        // A file that cannot be read is written only when the mapper saves.
+        if (!exists || !OpenMap(path)) App.path = path, App.recoveryPath = RecoveryPathFor(path);
     }
     OfferRecovery();
 }
