@@ -55,7 +55,7 @@ void BM_EditorFrame(benchmark::State& state) {
     CentreViewOn(2500, 2500);
     Editing.tool = state.range(1) ? ToolFill : ToolBrush, Editing.paint = PaintLandKind;
     EditorMove(2500, 2500);
-    for (auto _ : state) EditorFrame();
+    for (auto _ : state) DrawEditorFrame();
     state.counters["cell_px"] = View.cellPx;
     state.counters["preview_cells"] = Editing.preview.count;
 }
