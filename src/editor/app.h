@@ -69,3 +69,7 @@ bool HasUnsavedChanges();
 void UpdateCaption();
 // Lays the view and panel out for the window's size.
 void LayOutWindow();
+// Opens the editor's window w by h (resizable) and lays it out; false when it cannot.
+bool OpenEditorWindow(int w, int h);
+// The window was resized by the mapper.
+void ResizeEditorWindow(int w, int h);
