@@ -210,6 +210,32 @@ TEST_F(EditorSession, SavedAndOpenedAgainTheMapIsTheSame) {
     EXPECT_EQ(SaveAs("again.map"), saved);
 }
 
+TEST_F(EditorSession, NewMapsAreAnEmptyFieldTheShippedMapOrTheDesignersMapOfASeed) {
+    Start(nullptr);
+    EditedMap shipped;
+    std::string why;
+    ASSERT_TRUE(ReadEditedMap("Media/Game/map.dat", shipped, why)) << why;
+    Key(SDLK_n, KMOD_LCTRL);
+    Key(SDLK_m);
+    EXPECT_EQ(memcmp(&shipped.grid, &Editing.grid, sizeof shipped.grid), 0);
+    EXPECT_TRUE(App.path.empty());  // a copy: saving asks where
+    EXPECT_TRUE(HasUnsavedChanges());
+    Key(SDLK_n, KMOD_LCTRL);
+    EXPECT_EQ(App.prompt, PromptUnsaved);
+    Key(SDLK_d);  // drop the copy
+    EXPECT_EQ(App.prompt, PromptNewMap);
+    Key(SDLK_d);  // the designer's map
+    EXPECT_EQ(App.prompt, PromptSeed);
+    Answer("seven");
+    EXPECT_NE(App.note.find("whole number"), std::string::npos) << App.note;
+    EXPECT_EQ(App.prompt, PromptSeed);  // asked again
+    Answer("7");
+    EXPECT_NE(memcmp(&shipped.grid, &Editing.grid, sizeof shipped.grid), 0);
+    EXPECT_FALSE(App.name.empty());
+    Frames();
+    EXPECT_TRUE(App.playable) << App.verdict;
+}
+
 TEST_F(EditorSession, BadFilesOpenAnEmptyFieldAndAreLeftAlone) {
     struct Case {
         const char* name;

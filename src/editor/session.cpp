@@ -250,7 +250,7 @@ void AnswerPrompt() {
     case PromptDescription: App.description = answer, App.savedRevision--; break;
     case PromptSeed:
         if (ReadSeed(answer, &seed)) NewDesignedMap(seed);
-        else NoteForMapper("a seed is a whole number, not '" + answer + "'");
+        else NoteForMapper("a seed is a whole number, not '" + answer + "'"), AskForAnswer(PromptSeed, answer);
         break;
     case PromptPicture:
         if (WriteMapPicture(answer.c_str(), Editing.grid, why)) NoteForMapper("wrote " + answer);
