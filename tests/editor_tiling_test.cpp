@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "editor/clipboard.h"
@@ -311,6 +312,19 @@ TEST_F(TilingTest, PaintingOverABridgesMiddleLeavesBankEnds) {
     EXPECT_EQ(deck + "\n", Rows({{TileBridgeVNorthEnd, TileBridgeVSouthEnd, TileDirt, TileBridgeVNorthEnd, TileBridgeV,
                                   TileBridgeVSouthEnd}}));
     EXPECT_TRUE(ShoresJoin(grid));
+}
+
+TEST_F(TilingTest, ABridgeTakenOffLeavesTheRiverAsItWas) {
+    Water(0, 40, 100, 42);
+    TileGrid river = grid;
+    LayBridge(grid, 50, 35, 50, 45);
+    LayBridge(grid, 51, 35, 51, 45);
+    RemoveBridge(grid, 50, 45, 51, 35);  // drawn upwards, leaning east: the run is column 50
+    EXPECT_EQ(At(50, 40), river.tile[50][40]);
+    EXPECT_EQ(At(50, 39), river.tile[50][39]);
+    EXPECT_EQ(At(51, 40), TileBridgeV);
+    RemoveBridge(grid, 51, 30, 51, 50);
+    EXPECT_EQ(memcmp(&river, &grid, sizeof grid), 0);
 }
 
 TEST_F(TilingTest, WaterPaintedOnABridgeKeepsItsDeck) {
