@@ -2,7 +2,12 @@
 // a flood fill of the whole map with its retiling, and water over the whole map.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
 
 #include "bench_game.h"
 #include "editor/app.h"
@@ -18,12 +23,26 @@ namespace {
 
 bool Started = false;
 
+// Moves into a folder of its own beside the media, so that what the editor and its test games
+// write (recovery files, a map's folder) lands there.
+char BenchFolder[] = "/tmp/quorb-editor-bench-XXXXXX";
+
+// Removes the folder and what is in it (the link to the media, not the media).
+void RemoveBenchFolder() { std::filesystem::remove_all(BenchFolder); }
+
+bool EnterBenchFolder() {
+    if (!EnterMediaRoot()) return false;
+    char root[4096], *folder = BenchFolder;
+    if (!getcwd(root, sizeof root) || !mkdtemp(folder)) return false;
+    atexit(RemoveBenchFolder);
+    return symlink((std::string(root) + "/Media").c_str(), (std::string(folder) + "/Media").c_str()) == 0 && chdir(folder) == 0;
+}
+
 bool StartBenchEditor() {
     if (Started) return true;
-    if (!EnterMediaRoot()) return false;
+    if (!EnterBenchFolder()) return false;
     App.bitsPerPixel = 32;
     if (!StartEditor("Media/Game/map.dat", 1200, 800)) return false;
-    App.recoveryPath = "/tmp/quorb-editor-bench.recovery";
     App.prompt = NoPrompt;
     Started = true;
     return true;
@@ -40,7 +59,6 @@ bool ReadyOrSkip(benchmark::State& state) {
 bool ReadyOnShippedMap(benchmark::State& state) {
     if (!ReadyOrSkip(state)) return false;
     OpenMap("Media/Game/map.dat");
-    App.recoveryPath = "/tmp/quorb-editor-bench.recovery";
     return true;
 }
 
