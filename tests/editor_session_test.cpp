@@ -210,6 +210,32 @@ TEST_F(EditorSession, SavedAndOpenedAgainTheMapIsTheSame) {
     EXPECT_EQ(SaveAs("again.map"), saved);
 }
 
+TEST_F(EditorSession, NewMapsAreAnEmptyFieldTheShippedMapOrTheDesignersMapOfASeed) {
+    Start(nullptr);
+    EditedMap shipped;
+    std::string why;
+    ASSERT_TRUE(ReadEditedMap("Media/Game/map.dat", shipped, why)) << why;
+    Key(SDLK_n, KMOD_LCTRL);
+    Key(SDLK_m);
+    EXPECT_EQ(memcmp(&shipped.grid, &Editing.grid, sizeof shipped.grid), 0);
+    EXPECT_TRUE(App.path.empty());  // a copy: saving asks where
+    EXPECT_TRUE(HasUnsavedChanges());
+    Key(SDLK_n, KMOD_LCTRL);
+    EXPECT_EQ(App.prompt, PromptUnsaved);
+    Key(SDLK_d);  // drop the copy
+    EXPECT_EQ(App.prompt, PromptNewMap);
+    Key(SDLK_d);  // the designer's map
+    EXPECT_EQ(App.prompt, PromptSeed);
+    Answer("seven");
+    EXPECT_NE(App.note.find("whole number"), std::string::npos) << App.note;
+    EXPECT_EQ(App.prompt, PromptSeed);  // asked again
+    Answer("7");
+    EXPECT_NE(memcmp(&shipped.grid, &Editing.grid, sizeof shipped.grid), 0);
+    EXPECT_FALSE(App.name.empty());
+    Frames();
+    EXPECT_TRUE(App.playable) << App.verdict;
+}
+
 TEST_F(EditorSession, BadFilesOpenAnEmptyFieldAndAreLeftAlone) {
     struct Case {
         const char* name;
@@ -220,16 +246,19 @@ TEST_F(EditorSession, BadFilesOpenAnEmptyFieldAndAreLeftAlone) {
         {"empty.map", ""},
         {"huge.map", std::string(3 << 20, 'A')},
     };
+    Start(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteTextFile(c.name, c.bytes);
-        Start(c.name);
+        Key(SDLK_3);
+        Drag(10, 10, 15, 15);   // something on the map, which the next start replaces
+        StartEditorOn(c.name);  // the editor started on the file, as the command line does
         for (int x = 0; x < 100; x += 9)
             for (int y = 0; y < 100; y += 9) EXPECT_EQ(Tile(x, y), TileGrass);
-        EXPECT_FALSE(App.note.empty());
+        EXPECT_NE(App.note.find(c.name), std::string::npos) << App.note;
+        EXPECT_EQ(App.path, c.name);  // saving would write there, but only saving
         Frames(3);
         EXPECT_EQ(ReadFileBytes(c.name), c.bytes);
-        ShutDown();
     }
 }
 
@@ -290,8 +319,7 @@ TEST_F(EditorSession, ChangesKeptInTheRecoveryFileAreOfferedBack) {
     Frames(320);
     EXPECT_FALSE(ReadFileBytes("work.map.recovery").empty());
     EXPECT_TRUE(ReadFileBytes("work.map").empty());  // never written unless saved
-    ShutDown();
-    Start("work.map");
+    StartEditorOn("work.map");  // the next start on the file, the session having ended early
     EXPECT_EQ(App.prompt, PromptRecover);
     Key(SDLK_r);
     EXPECT_EQ(memcmp(&painted, &Editing.grid, sizeof painted), 0);

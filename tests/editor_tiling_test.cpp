@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
+#include "editor/clipboard.h"
 #include "editor/tile_facts.h"
 #include "editor/tiling.h"
 
@@ -311,6 +314,19 @@ TEST_F(TilingTest, PaintingOverABridgesMiddleLeavesBankEnds) {
     EXPECT_TRUE(ShoresJoin(grid));
 }
 
+TEST_F(TilingTest, ABridgeTakenOffLeavesTheRiverAsItWas) {
+    Water(0, 40, 100, 42);
+    TileGrid river = grid;
+    LayBridge(grid, 50, 35, 50, 45);
+    LayBridge(grid, 51, 35, 51, 45);
+    RemoveBridge(grid, 50, 45, 51, 35);  // drawn upwards, leaning east: the run is column 50
+    EXPECT_EQ(At(50, 40), river.tile[50][40]);
+    EXPECT_EQ(At(50, 39), river.tile[50][39]);
+    EXPECT_EQ(At(51, 40), TileBridgeV);
+    RemoveBridge(grid, 51, 30, 51, 50);
+    EXPECT_EQ(memcmp(&river, &grid, sizeof grid), 0);
+}
+
 TEST_F(TilingTest, WaterPaintedOnABridgeKeepsItsDeck) {
     Water(0, 40, 100, 42);
     LayBridge(grid, 50, 39, 50, 42);
@@ -318,6 +334,34 @@ TEST_F(TilingTest, WaterPaintedOnABridgeKeepsItsDeck) {
     EXPECT_EQ(At(50, 39), TileBridgeV);
     EXPECT_EQ(At(50, 38), TileWaterS);  // plain water: no deck was laid there
     EXPECT_TRUE(ShoresJoin(grid));
+}
+
+// --- Paste ------------------------------------------------------------------------------
+
+TEST_F(TilingTest, PastedWaterAndBuildingsJoinWhatIsRoundThem) {
+    struct Case {
+        const char* what;
+        int pasteX, pasteY;
+    } cases[] = {
+        {"half a lake onto a field", 60, 60},
+        {"half a lake beside another lake", 33, 10},
+        {"at the map's edge, cut off", 95, 95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillGrid(grid, TileGrass);
+        Water(10, 10, 30, 20);                // a lake
+        PaintBuilding(grid, 40, 40, 46, 45);  // and a building
+        TileClip clip;
+        CopyCells(clip, grid, 20, 12, 26, 18);  // the lake's east half, cut through its water
+        PasteClip(clip, grid, c.pasteX, c.pasteY);
+        EXPECT_TRUE(ShoresJoin(grid));
+        CopyCells(clip, grid, 40, 40, 43, 45);  // the building's west part, cut through its floor
+        PasteClip(clip, grid, c.pasteX + 10, c.pasteY);
+        int x1 = std::min(c.pasteX + 13, 99);
+        for (int y = c.pasteY; y <= std::min(c.pasteY + 5, 99); y++)
+            EXPECT_TRUE(TileWallSides(At(x1, y)) & SideE || x1 == 99) << "the cut side is walled at row " << y;
+    }
 }
 
 }  // namespace

@@ -125,6 +125,32 @@ TEST_F(LauncherTest, HandsOnTheOptionsWithTheReplayByItsWholePath) {
     }
 }
 
+// The map editor's launcher starts it in the same folder as the game's, with the map named
+// from where the command was typed handed on by its whole path, the window's size as it is.
+TEST_F(LauncherTest, StartsTheEditorInThePlayersFolderWithTheMapByItsWholePath) {
+    std::string launcher = ReadFileBytes(BuildDir() + "/packaging/quorb-editor");
+    ASSERT_FALSE(launcher.empty()) << "the build configures the editor's launcher";
+    WriteTextFile(prefix + "/games/quorb-editor", launcher);
+    WriteTextFile(prefix + "/lib/games/quorb/quorb-editor", ReadFileBytes(prefix + ProgramPath));
+    chmod((prefix + "/games/quorb-editor").c_str(), 0755);
+    chmod((prefix + "/lib/games/quorb/quorb-editor").c_str(), 0755);
+    struct Case {
+        const char* arguments;
+        std::string expected;
+    } cases[] = {
+        {" 'my map.map'", Here() + "/my map.map\n"},
+        {" --size 1000x700 /tmp/a.map", "--size\n1000x700\n/tmp/a.map\n"},
+        {"", "\n"},  // no map: the stand-in program prints one empty line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_EQ(Launch({"DISPLAY=:99", "HOME=" + home}, prefix + "/games/quorb-editor", c.arguments), 0) << said;
+        EXPECT_EQ(StartedIn(), Resolved(home + "/.local/share/quorb"));
+        EXPECT_EQ(ReadFileBytes(base + "/report.args"), c.expected);
+        EXPECT_TRUE(IsLink(home + "/.local/share/quorb/Media"));
+    }
+}
+
 // The automatic scale is the launcher's default only: a window choice the player's settings
 // keep (as Alt+Enter last left it) is the game's to apply.
 TEST_F(LauncherTest, LeavesTheWindowToTheSettingsWhenTheyKeepOne) {

@@ -15,16 +15,17 @@ enum PendingAction { PendingNone, PendingQuit, PendingNew, PendingOpen };
 
 // One defect the checker found, at a cell (x -1 for the whole map).
 struct MarkedDefect {
-    int x, y;
-    std::string text;
+    int x, y;          // the cell: column and row
+    std::string text;  // the checker's line
 };
 
+// Everything the editor program keeps beside the map being edited.
 struct EditorAppState {
-    SDL_Surface* window;
+    SDL_Surface* window;  // the video surface
     int windowW, windowH;
     int bitsPerPixel;  // the window's depth; 0: the display's
-    bool quit;
-    bool helpShown, gridShown;
+    bool quit;                  // set once the mapper has closed the editor
+    bool helpShown, gridShown;  // F1's list of keys, the lines between cells
     // The file: where it is kept, what it is called and by whom; the revision last saved.
     std::string path, name, author, description;
     int savedRevision;
@@ -52,7 +53,7 @@ struct EditorAppState {
     bool testPlaying;
     int wonTimeMs;
     std::string wonReplayPath;
-    int frames;
+    int frames;  // editor frames run, for blinking and the recovery file's beat
 };
 
 extern EditorAppState App;
@@ -69,3 +70,7 @@ bool HasUnsavedChanges();
 void UpdateCaption();
 // Lays the view and panel out for the window's size.
 void LayOutWindow();
+// Opens the editor's window w by h (resizable) and lays it out; false when it cannot.
+bool OpenEditorWindow(int w, int h);
+// The window was resized by the mapper.
+void ResizeEditorWindow(int w, int h);

@@ -183,7 +183,8 @@ static void LayDrag(int x, int y) {
     if (Editing.paint == PaintBuildingKind && !Editing.erasing) PaintBuilding(Editing.grid, x0, y0, x, y);
     else if (Editing.paint == PaintInnerWallKind) DrawInnerWall(Editing.grid, x0, y0, x, y, !Editing.erasing);
     else if (Editing.paint == PaintBridgeKind && !Editing.erasing) LayBridge(Editing.grid, x0, y0, x, y);
-    else if (Editing.paint == PaintBuildingKind || Editing.paint == PaintBridgeKind) {
+    else if (Editing.paint == PaintBridgeKind) RemoveBridge(Editing.grid, x0, y0, x, y);
+    else if (Editing.paint == PaintBuildingKind) {
         static ShapeMask area;
         ClearMask(area, GridCells);
         MarkRect(area, x0, y0, x, y, true, 1);

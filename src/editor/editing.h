@@ -18,10 +18,11 @@ const int CellPixels = 50;
 // The largest brush, in cells (or corners).
 const int MaxBrush = 9;
 
+// The map being edited and the state of the mapper's hands on it.
 struct EditingState {
-    TileGrid grid;
-    EditHistory history;
-    int tool, paint;
+    TileGrid grid;         // the map's tiles
+    EditHistory history;   // its undo steps
+    int tool, paint;       // an EditorTool and a PaintKind
     int landTile, exactTile;  // the tile PaintLandKind and PaintExactKind lay
     int brush;                // the brush's side, 1 to MaxBrush
     int revision;             // counts every change to the grid, undo and redo included
@@ -33,8 +34,8 @@ struct EditingState {
     bool selected, moving;
     int selX0, selY0, selX1, selY1;
     int moveX, moveY;  // the cell the move was picked up at
-    TileClip clip, moveClip;
-    TileGrid moveBase;
+    TileClip clip, moveClip;  // what was copied; the cells being moved
+    TileGrid moveBase;        // the grid with the moved cells cut out, pasted on again each move
     // What the press would lay, for the screen to show: the line, the rectangle, the fill.
     ShapeMask preview;
 };

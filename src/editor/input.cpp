@@ -163,13 +163,26 @@ void HandleEditorEvent(const SDL_Event& e) {
     }
 }
 
+// How often a frame with nothing new is drawn all the same: the selection's blink, a note
+// running out, a window uncovered without telling.
+static const int IdleRedrawFrames = 15;
+
+void DrawEditorFrame() {
+    DrawEditor();
+    SDL_Flip(App.window);
+}
+
 void EditorFrame() {
+    static int drawnRevision = -1;
     SDL_Event e;
-    while (!App.testPlaying && SDL_PollEvent(&e)) HandleEditorEvent(e);
+    bool handled = false;
+    while (!App.testPlaying && SDL_PollEvent(&e)) HandleEditorEvent(e), handled = true;
     if (App.testPlaying) return;
     CheckMapIfChanged();
     KeepRecoveryFile();
-    DrawEditor();
-    SDL_Flip(App.window);
+    if (handled || drawnRevision != Editing.revision || App.frames % IdleRedrawFrames == 0) {
+        DrawEditorFrame();
+        drawnRevision = Editing.revision;
+    }
     App.frames++;
 }

@@ -5,6 +5,8 @@
 
 // Acts on one event.
 void HandleEditorEvent(const SDL_Event& event);
-// One frame: every waiting event, the checker if the map changed, the recovery file, the
-// picture drawn and shown.
+// One frame: every waiting event, the checker if the map changed, the recovery file, and the
+// picture drawn and shown when anything changed (and a few times a second regardless).
 void EditorFrame();
+// Draws the editor and shows it.
+void DrawEditorFrame();

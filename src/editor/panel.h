@@ -6,8 +6,9 @@
 enum PanelButtonKind { ButtonTool, ButtonPaint, ButtonTile, ButtonBrushSmaller, ButtonBrushLarger, ButtonTestPlay,
                        ButtonSave, ButtonHelp, ButtonNew, ButtonOpen };
 
+// One button: its box in the window, what it does and its label.
 struct PanelButton {
-    int x, y, w, h;
+    int x, y, w, h;  // the box, in window pixels
     int kind;   // PanelButtonKind
     int value;  // the tool, paint or tile
     const char* label;

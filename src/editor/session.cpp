@@ -4,54 +4,13 @@
 #include <cstdlib>
 
 #include "editor/app.h"
-#include "editor/draw.h"
 #include "editor/editing.h"
 #include "editor/map_access.h"
-#include "editor/panel.h"
 #include "editor/tile_facts.h"
-#include "editor/tile_pictures.h"
 #include "editor/view.h"
-
-EditorAppState App = {};
 
 // How often the recovery file is brought up to date, in frames (about five seconds).
 static const int RecoveryEveryFrames = 300;
-static const Uint32 NoteMs = 5000;
-
-void NoteForMapper(const std::string& text) {
-    App.note = text;
-    App.noteUntil = SDL_GetTicks() + NoteMs;
-    fprintf(stderr, "quorb-editor: %s\n", text.c_str());
-}
-
-bool HasUnsavedChanges() { return Editing.revision != App.savedRevision; }
-
-void UpdateCaption() {
-    std::string caption = "Quorb map editor - " + (App.name.empty() ? std::string("unnamed map") : App.name);
-    caption += " (" + (App.path.empty() ? std::string("not saved yet") : App.path) + ")";
-    if (HasUnsavedChanges()) caption += " *";
-    SDL_WM_SetCaption(caption.c_str(), nullptr);
-}
-
-void LayOutWindow() {
-    PlaceView(0, 0, App.windowW - PanelWidth, App.windowH - StatusHeight);
-    LayOutPanel(App.windowW - PanelWidth, 0, App.windowH - StatusHeight);
-}
-
-bool OpenEditorWindow(int w, int h) {
-    App.window = SDL_SetVideoMode(w, h, App.bitsPerPixel, SDL_SWSURFACE | SDL_RESIZABLE);
-    if (!App.window) return false;
-    App.windowW = App.window->w, App.windowH = App.window->h;
-    LayOutWindow();
-    return true;
-}
-
-void ResizeEditorWindow(int w, int h) {
-    if (w < 640) w = 640;
-    if (h < 480) h = 480;
-    if (OpenEditorWindow(w, h)) return;
-    NoteForMapper("the window cannot be resized");
-}
 
 // --- Maps opened and started --------------------------------------------------------------
 
@@ -117,13 +76,19 @@ static void OfferRecovery() {
     App.prompt = PromptRecover;
 }
 
+static bool FileExists(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (file) fclose(file);
+    return file != nullptr;
+}
+
 void StartEditorOn(const char* path) {
     NewEmptyField();
     if (path && *path) {
-        if (!OpenMap(path)) {
-            App.path = path;  // saving writes there, but only when the mapper saves
-            App.recoveryPath = RecoveryPathFor(path);
-        }
+        bool exists = FileExists(path);
+        if (!exists) NoteForMapper(std::string("a new map: saving writes it to ") + path);
+        // A file that cannot be read is written only when the mapper saves.
+        if (!exists || !OpenMap(path)) App.path = path, App.recoveryPath = RecoveryPathFor(path);
     }
     OfferRecovery();
 }
@@ -285,7 +250,7 @@ void AnswerPrompt() {
     case PromptDescription: App.description = answer, App.savedRevision--; break;
     case PromptSeed:
         if (ReadSeed(answer, &seed)) NewDesignedMap(seed);
-        else NoteForMapper("a seed is a whole number, not '" + answer + "'");
+        else NoteForMapper("a seed is a whole number, not '" + answer + "'"), AskForAnswer(PromptSeed, answer);
         break;
     case PromptPicture:
         if (WriteMapPicture(answer.c_str(), Editing.grid, why)) NoteForMapper("wrote " + answer);

@@ -5,10 +5,6 @@
 
 #include <string>
 
-// Opens the editor's window w by h (resizable) and lays it out; false when it cannot.
-bool OpenEditorWindow(int w, int h);
-// The window was resized by the mapper.
-void ResizeEditorWindow(int w, int h);
 // Starts the editor on a file (none: an empty field); a file that cannot be read is named in
 // one line and an empty field opened, the file left alone. Offers the recovery file back.
 void StartEditorOn(const char* path);

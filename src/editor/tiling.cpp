@@ -323,6 +323,16 @@ void LayBridge(TileGrid& grid, int x0, int y0, int x1, int y1) {
     CloseWalls(grid);
 }
 
+void RemoveBridge(TileGrid& grid, int x0, int y0, int x1, int y1) {
+    int xs[GridCells], ys[GridCells];
+    bool alongRow;
+    int count = StraightRun(x0, y0, x1, y1, alongRow, xs, ys);
+    for (int k = 0; k < count; k++) {
+        int t = grid.tile[xs[k]][ys[k]];
+        if (TileBridgeRun(t) != NoBridge) grid.tile[xs[k]][ys[k]] = (uint8_t)WaterTileForCorners(TileWaterCorners(t));
+    }
+}
+
 void JoinRound(TileGrid& grid, int x0, int y0, int x1, int y1) {
     BeginAction(grid);
     for (int x = x0 - 1; x <= x1 + 1; x++) {

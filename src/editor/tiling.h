@@ -51,5 +51,8 @@ void LayBridge(TileGrid& grid, int x0, int y0, int x1, int y1);
 // edge cells spreads to the shores outside, its land keeps the water off, and buildings cut
 // by its edge, inside or out, get walls there.
 void JoinRound(TileGrid& grid, int x0, int y0, int x1, int y1);
+// Takes the bridges off the cells of a straight run from one cell to the other: the water
+// under them stays.
+void RemoveBridge(TileGrid& grid, int x0, int y0, int x1, int y1);
 // Whether every corner is water for all cells round it or land for all of them.
 bool ShoresJoin(const TileGrid& grid);

@@ -2,6 +2,7 @@
 // at the view's top-left corner, and the view's box in the window.
 #pragma once
 
+// The view's place in the window and on the map.
 struct EditorView {
     int x, y, w, h;         // the view's box in the window
     int cellPx;             // screen pixels a cell is drawn at, one of ZoomSteps
