@@ -66,19 +66,17 @@ static void BM_RecordEndHash(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordEndHash)->Unit(benchmark::kMicrosecond);
 
-// A whole bot game, recorded once, then verified headless; "played_per_s" is the seconds of
-// play verified per second, i.e. how many times faster than real time.
+// A whole bot game of the seed given, recorded once, then verified headless; "played_per_s" is
+// the seconds of play verified per second, i.e. how many times faster than real time.
 static void BM_VerifyBotGame(benchmark::State& state) {
     if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
-    static std::string path;
-    static GameSummary game;
-    if (path.empty()) {
-        path = "/tmp/quorb-replay-bench-" + std::to_string(getpid()) + ".qreplay";
-        AutoplayOptions options;
-        options.draw = false;
-        options.recordPath = path;
-        game = PlayGame(options);
-    }
+    unsigned seed = (unsigned)state.range(0);
+    std::string path = "/tmp/quorb-replay-bench-" + std::to_string(getpid()) + "-" + std::to_string(seed) + ".qreplay";
+    AutoplayOptions options;
+    options.seed = seed;
+    options.draw = false;
+    options.recordPath = path;
+    GameSummary game = PlayGame(options);
     std::vector<uint8_t> bytes;
     ReplayFile file;
     char line[256];
@@ -91,7 +89,7 @@ static void BM_VerifyBotGame(benchmark::State& state) {
     state.SetLabel(line);
     remove(path.c_str());
 }
-BENCHMARK(BM_VerifyBotGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VerifyBotGame)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The seeding check of a start that many draws after seeding: 9502 is what the seed-1 bot game
 // draws in all (the start of the game after it), 2^26 a session far longer than anyone plays.
