@@ -22,14 +22,7 @@
 // A fresh folder of its own, with the generated media linked in, so nothing lands beside them.
 static bool StartInTempFolder() { return EnterTempDirWithMedia() && StartAutoplay(); }
 
-static std::string Verify(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    ReplayFile file;
-    char line[256];
-    if (!LoadReplayFile(path.c_str(), &bytes, &file, line, sizeof line)) return line;
-    VerifyReplay(file, line, sizeof line);
-    return line;
-}
+static std::string Verify(const std::string& path) { return VerifyReplayFile(path); }
 
 static std::vector<uint8_t> Load(const std::string& path, ReplayFile* file) {
     std::vector<uint8_t> bytes;

@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "png_file.h"
+#include "replay/playback.h"
 #include "shell/frame_loop.h"
 #include "shell/pixels.h"
 
@@ -293,4 +294,13 @@ SDL_Surface* MakeScreenLikeSurface(int w, int h) {
 std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string VerifyReplayFile(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    ReplayFile file;
+    char line[256];
+    if (!LoadReplayFile(path.c_str(), &bytes, &file, line, sizeof line)) return line;
+    VerifyReplay(file, line, sizeof line);
+    return line;
 }

@@ -58,3 +58,5 @@ int RunBuiltTool(const char* tool, const std::string& args, std::string& output)
 SDL_Surface* MakeScreenLikeSurface(int w, int h);
 // The whole content of a file, "" when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// Reads and verifies a replay file: the verifier's one-line verdict, or why it cannot be read.
+std::string VerifyReplayFile(const std::string& path);
