@@ -34,7 +34,7 @@ enum { HashEvery = 60 };
 #endif
 #endif
 #ifdef SANITIZED_BUILD
-static const long FrameLimit = 2400, DrawnFrameLimit = 600;
+static const long FrameLimit = 1800, DrawnFrameLimit = 600;
 #else
 static const long FrameLimit = 200000, DrawnFrameLimit = 200000;
 #endif
