@@ -69,26 +69,28 @@ static void BM_RecordEndHash(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordEndHash)->Unit(benchmark::kMicrosecond);
 
-// A whole bot game, recorded once, then verified headless; "played_per_s" is the seconds of
-// play verified per second, i.e. how many times faster than real time.
-static std::string BotGamePath;
-static GameSummary BotGame;
+// A whole bot game of the seed given, recorded once, then verified headless; "played_per_s" is
+// the seconds of play verified per second, i.e. how many times faster than real time.
+static std::string BotGamePaths[6];
+static GameSummary BotGames[6];
 
-// Records the seed-1 bot game once, for the benchmarks that verify it.
-static void RecordBotGame() {
-    if (!BotGamePath.empty()) return;
-    BotGamePath = "/tmp/quorb-replay-bench-" + std::to_string(getpid()) + ".qreplay";
+// Records the bot game of a seed (1 to 5) once, for the benchmarks that verify it.
+static void RecordBotGame(unsigned seed) {
+    if (!BotGamePaths[seed].empty()) return;
+    BotGamePaths[seed] = "/tmp/quorb-replay-bench-" + std::to_string(getpid()) + "-" + std::to_string(seed) + ".qreplay";
     AutoplayOptions options;
+    options.seed = seed;
     options.draw = false;
-    options.recordPath = BotGamePath;
-    BotGame = PlayGame(options);
+    options.recordPath = BotGamePaths[seed];
+    BotGames[seed] = PlayGame(options);
 }
 
 static void BM_VerifyBotGame(benchmark::State& state) {
     if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
-    RecordBotGame();
-    const std::string& path = BotGamePath;
-    const GameSummary& game = BotGame;
+    unsigned seed = (unsigned)state.range(0);
+    RecordBotGame(seed);
+    const std::string& path = BotGamePaths[seed];
+    const GameSummary& game = BotGames[seed];
     std::vector<uint8_t> bytes;
     ReplayFile file;
     char line[256];
@@ -100,7 +102,7 @@ static void BM_VerifyBotGame(benchmark::State& state) {
     state.counters["frames"] = file.header.frameCount;
     state.SetLabel(line);
 }
-BENCHMARK(BM_VerifyBotGame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_VerifyBotGame)->DenseRange(1, 5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static double ThreadCpuSeconds() {
     struct timespec now;
@@ -113,11 +115,11 @@ static double ThreadCpuSeconds() {
 // machine does not stretch); "added_percent" is the share the figures add, at most 3 by design.
 static void BM_VerifyWithFigures(benchmark::State& state) {
     if (!StartBenchGame()) return state.SkipWithError("no generated media: build the media first");
-    RecordBotGame();
+    RecordBotGame(1);
     std::vector<uint8_t> bytes;
     ReplayFile file;
     char line[256];
-    if (!LoadReplayFile(BotGamePath.c_str(), &bytes, &file, line, sizeof line)) return state.SkipWithError(line);
+    if (!LoadReplayFile(BotGamePaths[1].c_str(), &bytes, &file, line, sizeof line)) return state.SkipWithError(line);
     static RunStatsBuilder figures;
     double plain = 0, figured = 0;
     for (auto _ : state) {
@@ -131,7 +133,8 @@ static void BM_VerifyWithFigures(benchmark::State& state) {
     std::vector<uint8_t> kept;
     EncodeRunStats(figures.stats, &kept);
     state.counters["figures_bytes"] = (double)kept.size();
-    remove(BotGamePath.c_str());
+    for (const std::string& path : BotGamePaths)
+        if (!path.empty()) remove(path.c_str());
 }
 BENCHMARK(BM_VerifyWithFigures)->Unit(benchmark::kMillisecond)->Iterations(5);
 

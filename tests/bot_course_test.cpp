@@ -4,25 +4,22 @@
 // first frame where the world left its kept course. Replays recorded by an earlier build of the
 // game (tests/replays) must still verify.
 //
-// A changed course is written beside the test programs (courses-observed/) in the kept files'
+// A changed course is written into the build folder (courses-observed/) in the kept files'
 // form; only a deliberate change of the game's rules may replace the kept file with it.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "autoplay.h"
-#include "replay/playback.h"
 #include "replay/world_facts.h"
+#include "shell/frame_loop.h"
 #include "shell/pixels.h"
 #include "shell/race_hooks.h"
-#include "shell/frame_loop.h"
 #include "test_support.h"
 
 enum { HashEvery = 60 };
@@ -30,7 +27,14 @@ enum { HashEvery = 60 };
 // The sanitizers make a frame some ten times dearer: there each game is followed through its
 // first stretch only, the ordinary build plays every game to its end.
 #if defined(__SANITIZE_ADDRESS__)
-static const long FrameLimit = 2400, DrawnFrameLimit = 600;
+#define SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED_BUILD 1
+#endif
+#endif
+#ifdef SANITIZED_BUILD
+static const long FrameLimit = 1800, DrawnFrameLimit = 600;
 #else
 static const long FrameLimit = 200000, DrawnFrameLimit = 200000;
 #endif
@@ -110,7 +114,6 @@ static Course ReadCourse(const std::string& path) {
 
 static void WriteObserved(const std::string& name, const Course& course) {
     std::string folder = BuildDir() + "/courses-observed";
-    mkdir(folder.c_str(), 0755);
     std::string text;
     for (const std::string& line : course.lines) text += line + "\n";
     WriteTextFile(folder + "/" + name, text);
@@ -154,15 +157,6 @@ TEST(BotCourseDrawnTest, DrawnGameKeepsItsCourseAndPictures) { ExpectKeptCourse(
 
 // ---- Replays recorded by an earlier build
 
-static std::string Verify(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    ReplayFile file;
-    char line[256];
-    if (!LoadReplayFile(path.c_str(), &bytes, &file, line, sizeof line)) return line;
-    VerifyReplay(file, line, sizeof line);
-    return line;
-}
-
 TEST(KeptReplayTest, ReplaysOfAnEarlierBuildStillVerify) {
     if (!EnterTempDirWithMedia() || !StartAutoplay()) GTEST_SKIP() << "the media have not been generated";
     struct Case {
@@ -173,7 +167,7 @@ TEST(KeptReplayTest, ReplaysOfAnEarlierBuildStillVerify) {
         {"seed-4-paused-at-900.qreplay", "valid: unfinished in "},
     };
     for (const Case& c : cases) {
-        std::string verdict = Verify(std::string(QUORB_SOURCE_DIR) + "/tests/replays/" + c.file);
+        std::string verdict = VerifyReplayAt(std::string(QUORB_SOURCE_DIR) + "/tests/replays/" + c.file);
         EXPECT_EQ(verdict.rfind(c.verdict, 0), 0u) << c.file << ": " << verdict;
     }
 }

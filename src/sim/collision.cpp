@@ -47,14 +47,11 @@ static int Min(int a, int b) { return a < b ? a : b; }
 
 // The entries of a cell's bin that are water or wall, in bin order, noted during the standstill
 // it was noted in. Ground rectangles never move or block a body, so a query that looks at these
-// entries only, in the same order, gives what a look at every entry gives.
-struct BlockingEntries {
-    Uint32 standstill;
-    int count;
-    Uint8 entries[50];
-};
-
-static BlockingEntries Blocking[100][100];
+// entries only, in the same order, gives what a look at every entry gives. The notes and counts
+// are kept apart from the entries, small enough to stay in the cache.
+static Uint32 BlockingNoted[100][100];
+static Uint8 BlockingCount[100][100];
+static Uint8 BlockingEntries[100][100][50];
 static Uint32 Standstill = 0, LastStandstill = 0;  // 0: the terrain may change
 
 void BeginTerrainStandstill() {
@@ -64,25 +61,44 @@ void BeginTerrainStandstill() {
 
 void EndTerrainStandstill() { Standstill = 0; }
 
-static const BlockingEntries& BlockingOf(int cx, int cy) {
-    BlockingEntries& blocking = Blocking[cx][cy];
-    if (blocking.standstill == Standstill) return blocking;
-    blocking.standstill = Standstill;
-    blocking.count = 0;
-    for (int k = 0; k < TerrainBins.count[cx][cy]; k++) {
-        if (StopsBodies(TerrainBins.rects[cx][cy][k])) blocking.entries[blocking.count++] = (Uint8)k;
+// How many of the cell's entries stop bodies, noting them first if this standstill has not.
+static int CountBlocking(int cx, int cy) {
+    if (BlockingNoted[cx][cy] == Standstill) return BlockingCount[cx][cy];
+    int count = 0;
+    for (int k = 0; k < TerrainBins.count[cx][cy] && k < 50; k++) {
+        if (StopsBodies(TerrainBins.rects[cx][cy][k])) BlockingEntries[cx][cy][count++] = (Uint8)k;
     }
-    return blocking;
+    BlockingNoted[cx][cy] = Standstill;
+    BlockingCount[cx][cy] = (Uint8)count;
+    return count;
+}
+
+// Whether no cell of the three by three around (column, row) holds water or wall, noted once per
+// standstill: then no push can happen in a scan of those cells, whose bounds change only with a
+// push. Most of the open map is like that.
+static Uint32 OpenNoted[100][100];
+static bool OpenAround[100][100];
+
+static bool IsOpenAround(int column, int row) {
+    if (OpenNoted[column][row] == Standstill) return OpenAround[column][row];
+    bool open = true;
+    for (int cy = Max(row - 1, 0); cy <= Min(row + 1, MapHeight - 1) && open; cy++) {
+        for (int cx = Max(column - 1, 0); cx <= Min(column + 1, MapWidth - 1) && open; cx++) open = CountBlocking(cx, cy) == 0;
+    }
+    OpenNoted[column][row] = Standstill;
+    OpenAround[column][row] = open;
+    return open;
 }
 
 // True when a rectangle pushed the point.
 static bool PushOutOfCell(int cx, int cy, float& x, float& y, float radius) {
+    int count = Standstill ? CountBlocking(cx, cy) : TerrainBins.count[cx][cy];
+    if (count == 0) return false;
     TerrainRect* const* rects = TerrainBins.rects[cx][cy];
-    const BlockingEntries* blocking = Standstill ? &BlockingOf(cx, cy) : nullptr;
-    int count = blocking ? blocking->count : TerrainBins.count[cx][cy];
+    const Uint8* blocking = Standstill ? BlockingEntries[cx][cy] : nullptr;
     bool pushed = false;
     for (int i = 0; i < count; i++) {
-        int k = blocking ? blocking->entries[i] : i;
+        int k = blocking ? blocking[i] : i;
         float nx, ny, d;
         if (TouchRect(rects[k], x, y, radius, nx, ny, d) != Overlapping) continue;
         float qx = (x - nx) / d;
@@ -97,7 +113,10 @@ static bool PushOutOfCell(int cx, int cy, float& x, float& y, float radius) {
 void PushOutOfTerrain(float& x, float& y, float radius) {
     float px = x, py = y;
     int column = NeighbourCell(px), row = NeighbourCell(py);
-    int lastRow = Min(row + 1, MapHeight - 1);
+    bool inGrid = column >= 0 && column < MapWidth && row >= 0 && row < MapHeight;
+    // With nothing around that could push, the scan of the rows is passed over whole.
+    bool open = Standstill && inGrid && IsOpenAround(column, row);
+    int lastRow = open ? -1 : Min(row + 1, MapHeight - 1);
     // A push moves the point while the scan runs, so every bound but the first row follows it;
     // they are worked out again after each push only, as the same point gives the same bounds.
     for (int cy = Max(row - 1, 0); cy <= lastRow; cy++) {

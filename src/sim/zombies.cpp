@@ -46,8 +46,8 @@ static void Respawn(Actor& zombie, const Actor& player) {
 // worked out whole, without early exits: in a crowd its outcome is hard to guess.
 // True when it pushed.
 static bool PushApart(float& ax, float& ay, float& bx, float& by) {
-    bool near = (ax < bx + SpacingBox) & (ay < by + SpacingBox) & (bx - SpacingBox < ax) & (by - SpacingBox < ay);
-    if (!near) return false;
+    int sides = (int)(ax < bx + SpacingBox) + (int)(ay < by + SpacingBox) + (int)(bx - SpacingBox < ax) + (int)(by - SpacingBox < ay);
+    if (sides != 4) return false;
     float dx = ax - bx, dy = ay - by, squared = dx * dx + dy * dy;
     // The square root rounds correctly and never falls as its argument grows, and that of 576
     // is 24 exactly: from 576 on the distance is at least 24, without taking the root.
