@@ -28,8 +28,8 @@ test: build
 
 # The sanitizers' build on its own: CI builds it beside the first suites, which leave the
 # processor idle while they wait for their servers and games. Optimised a little, as the
-# sanitizers' own guides advise: every access is still checked, and the bot's whole games under
-# them take a third of the time.
+# sanitizers' own guides advise: every access is still checked, and the bot's games under them
+# take a half to a quarter of the time they take unoptimised.
 ASAN_FLAGS = -g -O1
 build-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORB_SANITIZE=ON -DQUORB_BENCH=OFF -DQUORB_RECORDS=OFF \
