@@ -27,9 +27,13 @@ test: build
 	@cd $(BUILD) && ctest $(CTEST_ARGS)
 
 # The sanitizers' build on its own: CI builds it beside the first suites, which leave the
-# processor idle while they wait for their servers and games.
+# processor idle while they wait for their servers and games. Optimised a little, as the
+# sanitizers' own guides advise: every access is still checked, and the bot's games under them
+# take a half to a quarter of the time they take unoptimised.
+ASAN_FLAGS = -g -O1
 build-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORB_SANITIZE=ON -DQUORB_BENCH=OFF -DQUORB_RECORDS=OFF \
+		-DCMAKE_C_FLAGS_DEBUG="$(ASAN_FLAGS)" -DCMAKE_CXX_FLAGS_DEBUG="$(ASAN_FLAGS)" \
 		-DQUORB_MEDIA_DIR=$(CURDIR)/$(ASAN_BUILD)/Media >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
