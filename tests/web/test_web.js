@@ -128,6 +128,9 @@ async function ClickElement(session, selector) {
     const r = await b.Evaluate(session, `(() => {
         const e = document.querySelector(${JSON.stringify(selector)});
         if (!e) return null;
+        // A panel that scrolls within its room may hold the element below its fold, as a player
+        // would find it: scrolled to first.
+        e.scrollIntoView({ block: 'nearest', inline: 'nearest' });
         const r = e.getBoundingClientRect();
         return { x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height };
     })()`);
