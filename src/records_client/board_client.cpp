@@ -171,14 +171,14 @@ bool ReadBoardMap(const std::string& server, long long mapId, size_t maxFileByte
     if (!ReadServerPath(server, path, AnswerMaxBytes, &answer, why)) return false;
     Json body = ParsedAnswer(answer.body);
     std::string state = TextField(body, "state"), identity = TextField(body, "identity");
-    if (state != "published") {
-        std::string reason = OneLine(TextField(body, "reason"));
-        *why = "map " + std::to_string(mapId) + " is not published (" + (state.empty() ? "no state given" : OneLine(state)) +
-               (reason.empty() ? "" : ": " + reason) + ").";
+    bool published = state == "published";
+    if (state.empty() || NumberField(body, "id") != mapId || (published && !IsIdentityText(identity))) {
+        *why = "The server's answer about map " + std::to_string(mapId) + " could not be read.";
         return false;
     }
-    if (NumberField(body, "id") != mapId || !IsIdentityText(identity)) {
-        *why = "The server's answer about map " + std::to_string(mapId) + " could not be read.";
+    if (!published) {
+        std::string reason = OneLine(TextField(body, "reason"));
+        *why = "map " + std::to_string(mapId) + " is not published (" + OneLine(state) + (reason.empty() ? "" : ": " + reason) + ").";
         return false;
     }
     map->identity = strtoull(identity.c_str(), nullptr, 16);
