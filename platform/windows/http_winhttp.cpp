@@ -91,7 +91,7 @@ bool HttpExchange(const HttpRequest& request, HttpAnswer* answer) {
                                        headers.empty() ? 0 : (DWORD)-1, (void*)request.body.data(), (DWORD)request.body.size(),
                                        (DWORD)request.body.size(), 0) &&
                     WinHttpReceiveResponse(exchange, nullptr);
-        if (sent) ReadAnswer(exchange, answer);
+        if (sent) ReadAnswer(exchange, request.maxAnswerBytes, answer);
         else answer->failure = Failure("the exchange");
     } else {
         answer->failure = Failure("opening the connection");
