@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -225,6 +228,59 @@ TEST(BoardSubmission, TodaysRankBelongsToTheRunItNames) {
     ReadRunStanding(server.Url(), "bob", 11, &standing);
     EXPECT_FALSE(standing.known);
     EXPECT_EQ(standing.sentence, "The server's answer about run 11 could not be read.");
+}
+
+// ---- A board's map fetched by its number (GET /api/maps/ID, then its file)
+
+static const char BoardMapSummary[] =
+    R"({"id": %d, "name": "Cross\u0007ing", "author": "ada", "state": "%s", "identity": "%s", "reason": %s})";
+
+static CannedAnswer BoardMapAnswers(const SeenRequest& request) {
+    char body[400];
+    int id = atoi(request.target.c_str() + strlen("/api/maps/"));
+    bool file = request.target.size() > 4 && request.target.compare(request.target.size() - 4, 4, "/map") == 0;
+    if (file) return id == 7 ? CannedAnswer{200, std::string(70000, 'g'), ""} : CannedAnswer{200, "the map's rows", ""};
+    const char* state = id == 3 ? "held" : "published";
+    const char* identity = id == 4 ? "9C0F5D5F0B3A1E27" : id == 5 ? "9c0f5d5f" : "9c0f5d5f0b3a1e27";
+    const char* reason = id == 3 ? "\"Held for review: too fast.\"" : "null";
+    if (id == 9) return {404, R"({"error": "There is no map with that number."})", ""};
+    if (id == 10) return {200, "<html>Bad Gateway</html>", ""};
+    snprintf(body, sizeof body, BoardMapSummary, id == 6 ? 60 : id, state, identity, reason);
+    return {200, body, ""};
+}
+
+TEST(BoardMaps, OnlyAPublishedMapTheServerNamesWholeIsFetched) {
+    CannedServer server(BoardMapAnswers);
+    const struct {
+        long long id;
+        bool fetched;
+        const char* why;
+    } cases[] = {
+        {2, true, ""},
+        {3, false, "map 3 is not published (held: Held for review: too fast.)."},
+        {4, false, "The server's answer about map 4 could not be read."},  // an identity not as the server writes it
+        {5, false, "The server's answer about map 5 could not be read."},  // cut short
+        {6, false, "The server's answer about map 6 could not be read."},  // about another map
+        {7, false, "did not answer (the answer was larger than 65536 bytes)."},
+        {9, false, "There is no map with that number."},
+        {10, false, "The server's answer about map 10 could not be read."},
+    };
+    for (const auto& c : cases) {
+        BoardMap map;
+        std::string why;
+        EXPECT_EQ(ReadBoardMap(server.Url() + "/", c.id, 65536, &map, &why), c.fetched) << c.id;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.id << ": " << why;
+        if (!c.fetched) continue;
+        EXPECT_EQ(map.identity, 0x9c0f5d5f0b3a1e27ULL);
+        EXPECT_EQ(map.name, "Cross ing");  // on one line, whatever the server sends
+        EXPECT_EQ(map.author, "ada");
+        EXPECT_EQ(map.file, "the map's rows");
+    }
+    // No server at all.
+    std::string url = DeadServerUrl(), why;
+    BoardMap map;
+    EXPECT_FALSE(ReadBoardMap(url, 2, 65536, &map, &why));
+    EXPECT_EQ(why.compare(0, 16, "The server at ht"), 0) << why;
 }
 
 // ---- The player's folder

@@ -153,3 +153,36 @@ TEST(Options, RaceTakesItsFileAndIsListedInTheHelp) {
     EXPECT_NE(help.find("  --race FILE "), std::string::npos);
     EXPECT_NE(help.find("race (on or off)"), std::string::npos);
 }
+
+TEST(Options, BoardMapTakesAMapsNumberAndIsListedInTheHelp) {
+    struct Case {
+        std::vector<std::string> words;
+        OptionsOutcome outcome;
+        long long boardMap;
+    } cases[] = {
+        {{"--board-map", "3"}, OptionsPlay, 3},
+        {{"--records", "http://127.0.0.1:8080", "--board-map", "120", "--daily"}, OptionsPlay, 120},
+        {{"--board-map", "999999999999999"}, OptionsPlay, 999999999999999LL},
+        {{"--scale", "2"}, OptionsPlay, 0},
+        {{"--board-map"}, OptionsRefused, 0},
+        {{"--board-map", ""}, OptionsRefused, 0},
+        {{"--board-map", "0"}, OptionsRefused, 0},
+        {{"--board-map", "07"}, OptionsRefused, 0},
+        {{"--board-map", "-3"}, OptionsRefused, 0},
+        {{"--board-map", "3x"}, OptionsRefused, 0},
+        {{"--board-map", "1000000000000000"}, OptionsRefused, 0},  // past any number the board gives
+        {{"--board-map", "3", "--map", "mine.map"}, OptionsRefused, 0},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        OptionsOutcome outcome = Parse(c.words);
+        std::string complaint = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(outcome, c.outcome) << c.words.back();
+        if (outcome == OptionsPlay) EXPECT_EQ(Launch.boardMap, c.boardMap) << c.words.back();
+        // Every complaint is one line.
+        if (outcome == OptionsRefused) EXPECT_EQ(std::count(complaint.begin(), complaint.end(), '\n'), 1) << complaint;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Parse({"--help"}), OptionsHelpShown);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("  --board-map ID "), std::string::npos);
+}

@@ -7,9 +7,22 @@
 
 #include "records_client/http.h"
 
-static size_t KeepBody(char* data, size_t size, size_t count, void* answer) {
-    ((HttpAnswer*)answer)->body.append(data, size * count);
-    return size * count;
+// The body, up to the request's bound: past it, keeping nothing more ends the exchange.
+struct Receiving {
+    HttpAnswer* answer;
+    size_t maxBytes;
+    bool tooLarge;
+};
+
+static size_t KeepBody(char* data, size_t size, size_t count, void* receiving) {
+    Receiving* into = (Receiving*)receiving;
+    size_t length = size * count;
+    if (into->maxBytes && into->answer->body.size() + length > into->maxBytes) {
+        into->tooLarge = true;
+        return 0;
+    }
+    into->answer->body.append(data, length);
+    return length;
 }
 
 // Retry-After in seconds (the server never sends the date form).
@@ -38,7 +51,8 @@ bool HttpExchange(const HttpRequest& request, HttpAnswer* answer) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "quorb");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, KeepBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, answer);
+    Receiving receiving = {answer, request.maxAnswerBytes, false};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &receiving);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, answer);
     if (strcmp(request.method, "POST") == 0) {
@@ -53,7 +67,8 @@ bool HttpExchange(const HttpRequest& request, HttpAnswer* answer) {
     CURLcode code = curl_easy_perform(curl);
     long status = 0;
     if (code == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    else answer->failure = curl_easy_strerror(code);
+    else answer->failure = receiving.tooLarge ? "the answer was larger than " + std::to_string(request.maxAnswerBytes) + " bytes"
+                                              : std::string(curl_easy_strerror(code));
     answer->status = (int)status;
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);

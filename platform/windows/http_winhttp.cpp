@@ -33,7 +33,8 @@ static std::string Failure(const char* step) {
     return text;
 }
 
-static void ReadAnswer(HINTERNET request, HttpAnswer* answer) {
+// False when the body grew past maxBytes (0: no bound); what was read is dropped.
+static bool ReadAnswer(HINTERNET request, size_t maxBytes, HttpAnswer* answer) {
     DWORD status = 0, size = sizeof status;
     WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
                         &status, &size, WINHTTP_NO_HEADER_INDEX);
@@ -44,8 +45,16 @@ static void ReadAnswer(HINTERNET request, HttpAnswer* answer) {
         answer->retryAfter = (int)retry;
     char chunk[8192];
     DWORD got = 0;
-    while (WinHttpReadData(request, chunk, sizeof chunk, &got) && got > 0) answer->body.append(chunk, got);
+    while (WinHttpReadData(request, chunk, sizeof chunk, &got) && got > 0) {
+        if (maxBytes && answer->body.size() + got > maxBytes) {
+            answer->body.clear();
+            answer->failure = "the answer was larger than " + std::to_string(maxBytes) + " bytes";
+            return false;
+        }
+        answer->body.append(chunk, got);
+    }
     answer->status = (int)status;
+    return true;
 }
 
 bool HttpExchange(const HttpRequest& request, HttpAnswer* answer) {
@@ -82,7 +91,7 @@ bool HttpExchange(const HttpRequest& request, HttpAnswer* answer) {
                                        headers.empty() ? 0 : (DWORD)-1, (void*)request.body.data(), (DWORD)request.body.size(),
                                        (DWORD)request.body.size(), 0) &&
                     WinHttpReceiveResponse(exchange, nullptr);
-        if (sent) ReadAnswer(exchange, answer);
+        if (sent) ReadAnswer(exchange, request.maxAnswerBytes, answer);
         else answer->failure = Failure("the exchange");
     } else {
         answer->failure = Failure("opening the connection");

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -18,6 +19,8 @@ const char* const BoardSettingsFileName = SettingsFileName;
 // A submission carries up to 2 MB; a slow link gets its time. Reads are small.
 static const int SendTimeoutSeconds = 60, ReadTimeoutSeconds = 15;
 static const int PollSeconds = 2;
+// No answer of the board's is larger; a larger one is no answer of the board's.
+static const size_t AnswerMaxBytes = 1 << 20;
 
 // The server's address without a trailing slash, so that paths join it once.
 static std::string ServerBase(const std::string& server) {
@@ -91,7 +94,7 @@ static void SendReplay(const BoardPlayer& player, const std::string& target, con
                        const char* idField, SendResult* result) {
     HttpRequest request = {"POST", ServerBase(player.server) + target + (target.find('?') == std::string::npos ? "?" : "&") +
                                        "name=" + UrlEncoded(player.name),
-                           player.key.empty() ? std::string() : "Bearer " + player.key, bytes, SendTimeoutSeconds};
+                           player.key.empty() ? std::string() : "Bearer " + player.key, bytes, SendTimeoutSeconds, AnswerMaxBytes};
     HttpAnswer answer;
     *result = SendResult{SendWaiting, 0, std::string(), std::string(), 0};
     if (!HttpExchange(request, &answer)) {
@@ -127,12 +130,23 @@ void SendMap(const BoardPlayer& player, const std::string& bytes, const std::str
                result);
 }
 
+// A GET of one of the server's paths, its answer bounded; false with the player's line when no
+// 200 came.
+static bool ReadServerPath(const std::string& server, const std::string& path, size_t maxBytes, HttpAnswer* answer,
+                           std::string* why) {
+    HttpRequest request = {"GET", ServerBase(server) + path, std::string(), std::string(), ReadTimeoutSeconds, maxBytes};
+    if (!HttpExchange(request, answer)) {
+        *why = "The server at " + server + " did not answer (" + answer->failure + ").";
+        return false;
+    }
+    if (answer->status == 200) return true;
+    *why = RefusalText(*answer);
+    return false;
+}
+
 void ReadMapStanding(const std::string& server, long long mapId, std::string* sentence) {
-    HttpRequest request = {"GET", ServerBase(server) + "/api/maps/" + std::to_string(mapId), std::string(), std::string(),
-                           ReadTimeoutSeconds};
     HttpAnswer answer;
-    if (!HttpExchange(request, &answer)) return void(*sentence = "The server at " + server + " did not answer (" + answer.failure + ").");
-    if (answer.status != 200) return void(*sentence = RefusalText(answer));
+    if (!ReadServerPath(server, "/api/maps/" + std::to_string(mapId), AnswerMaxBytes, &answer, sentence)) return;
     Json body = ParsedAnswer(answer.body);
     std::string state = TextField(body, "state"), reason = OneLine(TextField(body, "reason"));
     long long authorMs = NumberField(body, "author_time_ms");
@@ -140,6 +154,39 @@ void ReadMapStanding(const std::string& server, long long mapId, std::string* se
     snprintf(time, sizeof time, "%lld:%02lld.%03lld", authorMs / 60000, authorMs / 1000 % 60, authorMs % 1000);
     if (state == "published") *sentence = "published: map " + std::to_string(mapId) + ", author time " + time;
     else *sentence = (state.empty() ? "unknown" : state) + (reason.empty() ? "" : ": " + reason);
+}
+
+// Whether text is a map's identity as the server writes it: 16 lowercase hexadecimal digits.
+static bool IsIdentityText(const std::string& text) {
+    if (text.size() != 16) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+bool ReadBoardMap(const std::string& server, long long mapId, size_t maxFileBytes, BoardMap* map, std::string* why) {
+    *map = BoardMap{mapId, 0, std::string(), std::string(), std::string()};
+    std::string path = "/api/maps/" + std::to_string(mapId);
+    HttpAnswer answer;
+    if (!ReadServerPath(server, path, AnswerMaxBytes, &answer, why)) return false;
+    Json body = ParsedAnswer(answer.body);
+    std::string state = TextField(body, "state"), identity = TextField(body, "identity");
+    bool published = state == "published";
+    if (state.empty() || NumberField(body, "id") != mapId || (published && !IsIdentityText(identity))) {
+        *why = "The server's answer about map " + std::to_string(mapId) + " could not be read.";
+        return false;
+    }
+    if (!published) {
+        std::string reason = OneLine(TextField(body, "reason"));
+        *why = "map " + std::to_string(mapId) + " is not published (" + OneLine(state) + (reason.empty() ? "" : ": " + reason) + ").";
+        return false;
+    }
+    map->identity = strtoull(identity.c_str(), nullptr, 16);
+    map->name = OneLine(TextField(body, "name"));
+    map->author = OneLine(TextField(body, "author"));
+    if (!ReadServerPath(server, path + "/map", maxFileBytes, &answer, why)) return false;
+    map->file = answer.body;
+    return true;
 }
 
 bool StandingIsFinal(const std::string& state) {
@@ -150,7 +197,7 @@ bool StandingIsFinal(const std::string& state) {
 static long long RankToday(const std::string& server, const std::string& name, long long runId, long long mapId) {
     std::string map = mapId ? "&map=" + std::to_string(mapId) : std::string();
     HttpRequest request = {"GET", ServerBase(server) + "/api/boards/day/around/" + UrlEncoded(name) + "?span=0" + map,
-                           std::string(), std::string(), ReadTimeoutSeconds};
+                           std::string(), std::string(), ReadTimeoutSeconds, AnswerMaxBytes};
     HttpAnswer answer;
     if (!HttpExchange(request, &answer) || answer.status != 200) return 0;
     Json board = ParsedAnswer(answer.body);
@@ -235,7 +282,7 @@ void ReadRunAnswer(const std::string& text, RunStanding* s) {
 
 void ReadRunStanding(const std::string& server, const std::string& name, long long runId, RunStanding* s) {
     HttpRequest request = {"GET", ServerBase(server) + "/api/runs/" + std::to_string(runId), std::string(),
-                           std::string(), ReadTimeoutSeconds};
+                           std::string(), ReadTimeoutSeconds, AnswerMaxBytes};
     HttpAnswer answer;
     ReadRunAnswer(std::string(), s);
     if (!HttpExchange(request, &answer)) {

@@ -2,6 +2,8 @@
 // player reads (the page says the same ones). Blocking: for the replay tool and the sender's
 // thread. The player's key and board settings live in the player's folder.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 extern const char PlayerKeyFileName[];      // "records.key": NAME KEY lines, readable by the player alone
@@ -64,6 +66,17 @@ void ReadRunStanding(const std::string& server, const std::string& name, long lo
 // Reads the body of the server's answer about one run (GET /api/runs/ID) into standing, all but
 // the rank today and the sentence; known is false when the body is no such answer.
 void ReadRunAnswer(const std::string& body, RunStanding* standing);
+// A published map as the server names it, and its file as the server sends it.
+struct BoardMap {
+    long long id;            // its number on the board
+    uint64_t identity;       // its identity as the server names it
+    std::string name;        // its name and author, on one line each
+    std::string author;
+    std::string file;        // the map file, not checked yet
+};
+// Reads published map mapId's summary and file (at most maxFileBytes); false with the
+// player's line when the server has no such map published or cannot be read.
+bool ReadBoardMap(const std::string& server, long long mapId, size_t maxFileBytes, BoardMap* map, std::string* why);
 // Whether a state is the verifier's last word.
 bool StandingIsFinal(const std::string& state);
 // The line for a run's state, standing, ranks and verdict.

@@ -3,6 +3,7 @@
 // so that the Windows zip gains no library. Blocking: only the replay tool and the sender's own
 // thread make exchanges, never a frame.
 #pragma once
+#include <cstddef>
 #include <string>
 
 // What is asked of the server.
@@ -12,6 +13,7 @@ struct HttpRequest {
     std::string authorization;   // the Authorization header's value; empty for none
     std::string body;            // a POST's body, sent as application/octet-stream
     int timeoutSeconds;          // for the whole exchange, the connection included
+    size_t maxAnswerBytes;       // an answer's body past this many bytes ends the exchange, failed; 0 for no bound
 };
 
 // What came back.

@@ -2,6 +2,7 @@
 #include "display/display.h"
 #include "maps/map_play.h"
 #include "race/race.h"
+#include "records_client/board_map.h"
 #include "records_client/sender.h"
 #include "replay/recorder.h"
 #include "replay/watch.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     // A map given is judged before anything starts: a refused one opens no window.
     EnterGameFolder();
     if (Launch.mapPath && !PlayLaunchMap(Launch.mapPath, "quorb")) return 1;
+    if (Launch.boardMap && !PlayBoardMap(BoardServerOf(Launch.recordsServer), Launch.boardMap, "quorb")) return 1;
     // The game links every edge of the shell: the scaled window, the pads, the recorder, the
     // sounds and, once the game's folder is known, the board's sender.
     InstallDisplay();

@@ -16,6 +16,8 @@ static const char HelpText[] =
     "                    even between whole scales\n"
     "  --map FILE        play every game on the map in FILE (checked first; its best time,\n"
     "                    best run and ghost are kept apart, under maps/)\n"
+    "  --board-map ID    play every game on the board's published map ID, fetched from the\n"
+    "                    server of --records (checked first; new best runs go to its board)\n"
     "  --replay FILE     watch a recorded run (.qreplay)\n"
     "  --records URL     send each new best run to the board at URL (e.g. http://host:8080)\n"
     "  --name NAME       your name on the board (3 to 16 letters, digits, - or _)\n"
@@ -100,6 +102,17 @@ static bool TakeVolume(const char* option, const char* text) {
     return true;
 }
 
+// A map's number on the board: a whole number from 1, written plainly, of at most 15 digits.
+static bool ReadBoardMap(const char* text) {
+    size_t length = strlen(text);
+    long long id = 0;
+    for (size_t i = 0; i < length && length <= 15; i++) id = text[i] >= '0' && text[i] <= '9' ? id * 10 + (text[i] - '0') : -1;
+    if (length == 0 || length > 15 || text[0] == '0' || id <= 0)
+        return Refuse("--board-map takes a map's number on the board, not", text);
+    Launch.boardMap = id;
+    return true;
+}
+
 // Takes the option at argv[*at] (and its value, if it has one); false after a complaint.
 static bool ReadOption(int argc, char** argv, int* at) {
     const char* option = argv[*at];
@@ -123,6 +136,10 @@ static bool ReadOption(int argc, char** argv, int* at) {
         if (*at + 1 >= argc || !*argv[*at + 1]) return Refuse(race ? "--race needs a file" : "--map needs a file", nullptr);
         (race ? Launch.racePath : Launch.mapPath) = argv[++*at];
         return true;
+    }
+    if (strcmp(option, "--board-map") == 0) {
+        if (*at + 1 >= argc) return Refuse("--board-map needs a map's number", nullptr);
+        return ReadBoardMap(argv[++*at]);
     }
     if (strcmp(option, "--daily") == 0) {
         Launch.daily = true;
@@ -150,6 +167,10 @@ OptionsOutcome ParseLaunchOptions(int argc, char** argv) {
     }
     for (int at = 1; at < argc; at++) {
         if (!ReadOption(argc, argv, &at)) return OptionsRefused;
+    }
+    if (Launch.boardMap && Launch.mapPath) {
+        Refuse("--map and --board-map each name the map played: give one", nullptr);
+        return OptionsRefused;
     }
     if (Launch.fit && !Launch.fullscreen && !Launch.scaleAuto) {
         Refuse("--fit goes with --fullscreen or --scale auto", nullptr);

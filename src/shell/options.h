@@ -16,6 +16,7 @@ struct LaunchOptions {
     int soundVolume;        // its N, the sound effects from 0 to 100
     const char* mapPath;    // --map FILE: the map every game is played on; null for the shipped map
     const char* racePath;   // --race FILE: the run raced (a .qreplay or a ghost); null when not given
+    long long boardMap;     // --board-map ID: the board's published map played, fetched from its server; 0 when not given
 };
 
 enum OptionsOutcome { OptionsPlay = 0, OptionsHelpShown = 1, OptionsRefused = 2 };
