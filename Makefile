@@ -27,10 +27,10 @@ test: build
 	@cd $(BUILD) && ctest $(CTEST_ARGS)
 
 # The sanitizers' build on its own: CI builds it beside the first suites, which leave the
-# processor idle while they wait for their servers and games. Optimised a little, as the
-# sanitizers' own guides advise: every access is still checked, and the bot's games under them
-# take a half to a quarter of the time they take unoptimised.
-ASAN_FLAGS = -g -O1
+# processor idle while they wait for their servers and games. Unoptimised: at -O1 the drawn bot
+# game's pictures came out other than the kept ones while its world stayed the same, which is
+# still to be explained; until then the sanitizers check the build whose pictures agree.
+ASAN_FLAGS = -g
 build-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DQUORB_SANITIZE=ON -DQUORB_BENCH=OFF -DQUORB_RECORDS=OFF \
 		-DCMAKE_C_FLAGS_DEBUG="$(ASAN_FLAGS)" -DCMAKE_CXX_FLAGS_DEBUG="$(ASAN_FLAGS)" \
