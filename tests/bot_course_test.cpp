@@ -6,6 +6,7 @@
 //
 // A changed course is written into the build folder (courses-observed/) in the kept files'
 // form; only a deliberate change of the game's rules may replace the kept file with it.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +132,18 @@ static std::string FirstDifference(const Course& kept, const Course& seen, bool 
     return "";
 }
 
+// sdl12-compat blits with SDL 2's own routines, whose pictures are not the original library's,
+// which the kept courses were drawn with: there the drawn game holds its world and not its pictures.
+static bool PicturesHeld() { return SDL_Linked_Version()->patch < 50; }
+
+// The course with every picture's hash taken off its lines.
+static void DropPictures(Course* course) {
+    for (std::string& line : course->lines) {
+        size_t at = line.find(" picture");
+        if (at != std::string::npos) line.erase(at);
+    }
+}
+
 class BotCourseTest : public ::testing::TestWithParam<unsigned> {};
 
 static void ExpectKeptCourse(unsigned seed, bool draw) {
@@ -143,6 +156,7 @@ static void ExpectKeptCourse(unsigned seed, bool draw) {
     ASSERT_FALSE(kept.lines.empty()) << "no kept course " << name;
     // The media are generated: on others the game is another, and every frame would differ.
     ASSERT_EQ(seen.lines[0], kept.lines[0]) << "the generated media are not those the course was kept on";
+    if (!PicturesHeld()) DropPictures(&kept), DropPictures(&seen);
     bool cutShort = seen.lines.back().rfind("end ", 0) != 0;
     std::string difference = FirstDifference(kept, seen, cutShort);
     EXPECT_EQ(difference, "") << "the game left its kept course (seen course in courses-observed/" << name << ")";
